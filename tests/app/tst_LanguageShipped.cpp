@@ -1,0 +1,283 @@
+#include "Platform.h"
+#include "TApplicationStart.h"
+#include "TestEnv.h"
+#include "TestMain.h"
+#include "TIniFile.h"
+#include "TMainFrm.h"
+#include "uFormulare.h"
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uShippedFiles.h"
+#include "WindowRegistry.h"
+
+#include <memory>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a user reads on a window: every label, push button, check box, menu item and tab page that
+// has a name, found here on its own terms (not through the translation code) so that a kind the
+// translation overlooks shows up as a German text left behind.
+struct TShown
+{
+    QString key;
+    QString text;
+};
+
+QList<TShown> Shown(QWidget* window)
+{
+    QList<TShown> out;
+    for (QObject* o : window->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || name.startsWith(u"_q_"_s))
+            continue;
+        // Windows of their own that a window owns are no part of it, nor is the status bar's text.
+        bool elsewhere = false;
+        for (QObject* p = o->parent(); p && p != window; p = p->parent())
+            if (auto* pw = qobject_cast<QWidget*>(p);
+                pw && ((pw->isWindow() && !qobject_cast<QMenu*>(pw)) || qobject_cast<QStatusBar*>(pw)))
+                elsewhere = true;
+        if (elsewhere)
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(o); l && l->pixmap().isNull())
+            out.append({name, l->text()});
+        else if (auto* b = qobject_cast<QPushButton*>(o))
+            out.append({name, b->text()});
+        else if (auto* c = qobject_cast<QCheckBox*>(o))
+            out.append({name, c->text()});
+        else if (auto* a = qobject_cast<QAction*>(o))
+            out.append({name, a->text()});
+        else if (auto* m = qobject_cast<QMenu*>(o)) {
+            // A context menu has no caption; a menu in a bar or menu is a menu item.
+            if (!m->menuAction()->associatedObjects().isEmpty())
+                out.append({name, m->title()});
+        } else if (auto* page = qobject_cast<QWidget*>(o)) {
+            auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0)
+                out.append({name, tabs->tabText(tabs->indexOf(page))});
+        }
+    }
+    return out;
+}
+
+// Texts that are the same word in English or French as in German.
+bool SameInBothLanguages(const QString& german)
+{
+    static const QStringList same{u"Name"_s,    u"Information"_s, u"OK"_s,       u"Tools"_s,     u"T1 / °C"_s,
+                                  u"T2 / °C"_s, u"dT / °C"_s,     u"4Pa / Pa"_s, u"Flow / m/s"_s};
+    return same.contains(german.trimmed());
+}
+
+// Every "section.key" of an INI file.
+QStringList KeysOf(const QString& path)
+{
+    const TIniFile file(path);
+    QStringList out;
+    for (const QString& section : file.ReadSections())
+        for (const QString& key : file.ReadSection(section))
+            out.append(section + u'.' + key);
+    return out;
+}
+
+int Placeholders(const QString& text)
+{
+    return int(text.count(u"%s"_s));
+}
+
+} // namespace
+
+class TShippedLanguageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TTestHome>();
+        Language = u"ENG"_s;
+    }
+    void cleanup()
+    {
+        m_program.reset();
+        Platform::SetUserLocale(std::nullopt);
+        SetReportCatalogueBuilder({});
+        m_home.reset();
+    }
+
+    void installingPutsMissingFilesInPlaceAndNeverOverwrites()
+    {
+        const QStringList first = InstallShippedFiles();
+        for (const QString& code : OfferedLanguages()) {
+            QVERIFY(first.contains(LanguageFileName(code)));
+            QCOMPARE(ReadAll(LanguageFileName(code)), ReadAll(ShippedLanguageFile(code)));
+            QVERIFY(QFileInfo(LanguageFileName(code)).isWritable());
+        }
+        const QString demo = GetDataFolder() + u"/Demodata"_s;
+        const QStringList demoFiles = QDir(demo).entryList(QDir::Files, QDir::Name);
+        QVERIFY(demoFiles.size() >= 3);
+        for (const QString& name : demoFiles) {
+            QVERIFY(name.endsWith(u".DAT"_s));
+            QCOMPARE(ReadAll(demo + u'/' + name), ReadAll(u":/shipped/Demodata/"_s + name));
+        }
+
+        // A language file that was extended, and a Demodata folder that was changed, stay as they are.
+        QVERIFY(WriteAll(LanguageFileName(u"FRA"_s), "[MainFrm]\r\nFile1=&Dossier\r\n"));
+        QVERIFY(QFile::remove(LanguageFileName(u"DEU"_s)));
+        QVERIFY(QFile::remove(demo + u'/' + demoFiles.first()));
+        QCOMPARE(InstallShippedFiles(), QStringList{LanguageFileName(u"DEU"_s)});
+        QCOMPARE(ReadAll(LanguageFileName(u"FRA"_s)), QByteArray("[MainFrm]\r\nFile1=&Dossier\r\n"));
+        QCOMPARE(QDir(demo).entryList(QDir::Files).size(), demoFiles.size() - 1);
+    }
+
+    void shippedFilesAgreeWithEachOther()
+    {
+        const TIniFile deu(ShippedLanguageFile(u"DEU"_s));
+        for (const QString& code : {u"ENG"_s, u"FRA"_s}) {
+            const TIniFile other(ShippedLanguageFile(code));
+            QCOMPARE(other.ReadSections(), deu.ReadSections());
+            for (const QString& window : LanguageAwareWindows()) {
+                QVERIFY2(other.ValueExists(window, window + u"Caption"_s), qPrintable(code + u' ' + window));
+                const QString title = other.ReadString(window, window + u"Caption"_s, {});
+                QVERIFY2(title != window, qPrintable(code + u' ' + window));
+                if (window != u"MainFrm"_s)
+                    QVERIFY2(title != deu.ReadString(window, window + u"Caption"_s, {}),
+                             qPrintable(code + u' ' + window));
+                QCOMPARE(other.ReadSection(window), deu.ReadSection(window));
+                for (const QString& key : deu.ReadSection(window)) {
+                    const QString german = deu.ReadString(window, key, {});
+                    const QString translated = other.ReadString(window, key, {});
+                    const QString where = code + u' ' + window + u'.' + key + u": "_s + translated;
+                    QVERIFY2(Placeholders(translated) == Placeholders(german), qPrintable(where));
+                    QVERIFY2(german.isEmpty() == translated.isEmpty(), qPrintable(where));
+                }
+            }
+        }
+        // The chart placeholder breaks its text at a blank, since the hint drops the "#" without one.
+        const QString hint =
+            TIniFile(ShippedLanguageFile(u"ENG"_s)).ReadString(u"LangResFrm"_s, u"Label77"_s, {});
+        QVERIFY(!hint.contains(u"#"_s) || hint.contains(u" #"_s) || hint.contains(u"# "_s));
+    }
+
+    void noCaptionOrMessageStaysGerman_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("English") << u"ENG"_s;
+        QTest::newRow("French") << u"FRA"_s;
+    }
+    void noCaptionOrMessageStaysGerman()
+    {
+        QFETCH(QString, code);
+        InstallShippedFiles();
+        StartProgram();
+        QHash<QString, QList<TShown>> german;
+        for (const QString& window : LanguageAwareWindows())
+            if (QWidget* w = Windows::Find(window))
+                german.insert(window, Shown(w));
+        const QStringList before = KeysOf(LanguageFileName(code));
+
+        Language = code;
+        ApplyLanguage(code);
+
+        // Everything came from the shipped file: the program had nothing to add to it.
+        QStringList added = KeysOf(LanguageFileName(code));
+        for (const QString& key : before)
+            added.removeOne(key);
+        QVERIFY2(added.isEmpty(), qPrintable(u"missing in the shipped file: "_s + added.join(u", "_s)));
+        const TIniFile shipped(ShippedLanguageFile(code));
+        for (const QString& window : LanguageAwareWindows()) {
+            QWidget* w = Windows::Find(window);
+            if (!w)
+                continue;
+            const QList<TShown> now = Shown(w);
+            QCOMPARE(now.size(), german[window].size());
+            for (int i = 0; i < now.size(); ++i) {
+                const TShown& de = german[window][i];
+                const QString where = window + u'.' + de.key + u": "_s + de.text + u" -> "_s + now[i].text;
+                QVERIFY2(shipped.ValueExists(window, de.key), qPrintable(u"not in the file: "_s + where));
+                if (!de.text.trimmed().isEmpty() && !SameInBothLanguages(de.text))
+                    QVERIFY2(now[i].text.trimmed() != de.text.trimmed(), qPrintable(u"German: "_s + where));
+                QVERIFY2(Placeholders(now[i].text) == Placeholders(de.text), qPrintable(where));
+            }
+            if (window != u"MainFrm"_s)
+                QVERIFY2(w->windowTitle() != window &&
+                             w->windowTitle().trimmed() != TIniFile(ShippedLanguageFile(u"DEU"_s))
+                                                               .ReadString(window, window + u"Caption"_s, {}),
+                         qPrintable(window + u": "_s + w->windowTitle()));
+        }
+        QCOMPARE(Windows::Find(u"MainFrm"_s)->windowTitle(), u"TQ5 Report 1.075"_s);
+    }
+
+    void germanFileHoldsTheBuiltInTexts()
+    {
+        InstallShippedFiles();
+        StartProgram();
+        const TIniFile deu(ShippedLanguageFile(u"DEU"_s));
+        for (const QString& window : LanguageAwareWindows()) {
+            QWidget* w = Windows::Find(window);
+            if (!w)
+                continue;
+            for (const TShown& item : Shown(w))
+                QVERIFY2(deu.ReadString(window, item.key, u"<missing>"_s) == item.text.trimmed(),
+                         qPrintable(window + u'.' + item.key + u": "_s + item.text));
+        }
+    }
+
+    void firstStartWithoutLanguageFilesWritesTheGermanTexts()
+    {
+        StartProgram();
+        QHash<QString, QList<TShown>> german;
+        for (const QString& window : LanguageAwareWindows())
+            if (QWidget* w = Windows::Find(window))
+                german.insert(window, Shown(w));
+
+        TMainFrm* main = m_program->MainFrm();
+        main->show();
+        QTRY_COMPARE(main->windowTitle(), u"TQ5 Report 1.075"_s);
+
+        const TIniFile eng(LanguageFileName(u"ENG"_s));
+        QVERIFY(QFile::exists(eng.FileName()));
+        QStringList sections;
+        for (const QString& window : LanguageAwareWindows()) {
+            QWidget* w = Windows::Find(window);
+            if (!w)
+                continue;
+            sections.append(window);
+            QCOMPARE(eng.ReadString(window, window + u"Caption"_s, {}), window);
+            if (window != u"MainFrm"_s)
+                QCOMPARE(w->windowTitle(), window);
+            for (const TShown& item : german[window])
+                QVERIFY2(eng.ReadString(window, item.key, u"<missing>"_s) == item.text.trimmed(),
+                         qPrintable(window + u'.' + item.key));
+        }
+        QCOMPARE(eng.ReadSections(), sections);
+        QCOMPARE(Windows::Find(u"SettingsFrm"_s)->windowTitle(), u"SettingsFrm"_s);
+        QCOMPARE(eng.ReadString(u"LangResFrm"_s, u"Label4"_s, {}),
+                 u"Auf Laufwerk %s: kann nicht zugegriffen werden."_s);
+    }
+
+private:
+    void StartProgram()
+    {
+        m_program = std::make_unique<TApplicationStart>();
+        m_program->Start();
+    }
+
+    std::unique_ptr<TTestHome> m_home;
+    std::unique_ptr<TApplicationStart> m_program;
+};
+
+TQ5_TEST(TShippedLanguageTest)
+#include "tst_LanguageShipped.moc"
