@@ -10,6 +10,7 @@
 #include "TReportMasterFrm.h"
 #include "TSettingsFrm.h"
 #include "uBrowserText.h"
+#include "uCompanyData.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
@@ -279,7 +280,7 @@ void TMainFrm::OpenReportForm(const QString& formName)
         m_reportForm->hide();
         delete m_reportForm;
     }
-    QWidget* form = CreateReportForm(className, this);
+    QWidget* form = CreateReportForm(className, ReportContext(), this);
     if (!form)
         throw TError(Compose({Msg(u"Label78"_s), className}));
     form->setWindowFlag(Qt::Window, true);
@@ -293,6 +294,20 @@ void TMainFrm::OpenReportForm(const QString& formName)
         }
     form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     form->show();
+}
+
+TReportContext TMainFrm::ReportContext()
+{
+    TReportContext context;
+    context.customers = KundenTable;
+    context.tests = MessungenTable;
+    context.readings = MessdatenTable;
+    context.companyData = &CompanyData;
+    context.message = &Msg;
+    context.applyLanguage = [] { ApplyLanguage(Language); };
+    context.settingsFile = GetSettingsFileName();
+    context.dataFolder = GetDataFolder();
+    return context;
 }
 
 void TMainFrm::DatabaseNeedRepair()

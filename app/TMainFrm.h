@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TDatabaseFrm.h"
+#include "TReportContext.h"
 
 #include <QAction>
 #include <QImage>
@@ -67,6 +68,8 @@ public slots:
     void FormShowBitBtnClick();
     // Creates the report form "T" + formName in place of the current one and shows it on top.
     void OpenReportForm(const QString& formName);
+    // What a report form reads of the program: the current rows, company data, catalogue, settings.
+    TReportContext ReportContext();
     void DatabaseNeedRepair();
 
     void Quit1Click();

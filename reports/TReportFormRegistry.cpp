@@ -1,7 +1,9 @@
 #include "TReportFormRegistry.h"
 
+#include "ReportForms.h"
+#include "uReportTypes.h"
+
 #include <QHash>
-#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -13,10 +15,10 @@ QHash<QString, TReportFormFactory>& Registry()
     return registry;
 }
 
-// The report forms this build carries, by class name. Each report type adds its three forms here.
-QList<QPair<QString, TReportFormFactory>> BuiltForms()
+template <class T> std::pair<QString, TReportFormFactory> Form()
 {
-    return {};
+    return {QString::fromLatin1(T::staticMetaObject.className()),
+            [](const TReportContext& context, QWidget* owner) { return new T(context, owner); }};
 }
 
 } // namespace
@@ -24,12 +26,10 @@ QList<QPair<QString, TReportFormFactory>> BuiltForms()
 const QStringList& ReportFormClassNames()
 {
     static const QStringList names = [] {
-        const QStringList codes = {u"BDTRGI2008"_s, u"DHDIN18380"_s, u"DTDIN8064N"_s, u"DTDIN8064T"_s,
-                                   u"GGTRGI2008"_s, u"KPDIN1610"_s,  u"DDGAS_TRF"_s};
         QStringList list;
-        for (const QString& language : {u"DE"_s, u"EN"_s, u"FR"_s})
-            for (const QString& code : codes)
-                list << u"TFRM_"_s + language + u"_"_s + code;
+        for (int language = 0; language < 3; ++language)
+            for (const TReportType& type : ReportTypes())
+                list << u"T"_s + FormNameOf(type, language);
         return list;
     }();
     return names;
@@ -38,10 +38,17 @@ const QStringList& ReportFormClassNames()
 void RegisterReportForms()
 {
     Registry().clear();
-    for (const QString& name : ReportFormClassNames())
-        Registry().insert(name, {});
-    for (const auto& [name, factory] : BuiltForms())
-        RegisterReportFormClass(name, factory);
+    const std::pair<QString, TReportFormFactory> forms[] = {
+        Form<TFRM_DE_BDTRGI2008>(), Form<TFRM_DE_GGTRGI2008>(), Form<TFRM_DE_DHDIN18380>(),
+        Form<TFRM_DE_KPDIN1610>(),  Form<TFRM_DE_DTDIN8064N>(), Form<TFRM_DE_DTDIN8064T>(),
+        Form<TFRM_DE_DDGAS_TRF>(),  Form<TFRM_EN_BDTRGI2008>(), Form<TFRM_EN_GGTRGI2008>(),
+        Form<TFRM_EN_DHDIN18380>(), Form<TFRM_EN_KPDIN1610>(),  Form<TFRM_EN_DTDIN8064N>(),
+        Form<TFRM_EN_DTDIN8064T>(), Form<TFRM_EN_DDGAS_TRF>(),  Form<TFRM_FR_BDTRGI2008>(),
+        Form<TFRM_FR_GGTRGI2008>(), Form<TFRM_FR_DHDIN18380>(), Form<TFRM_FR_KPDIN1610>(),
+        Form<TFRM_FR_DTDIN8064N>(), Form<TFRM_FR_DTDIN8064T>(), Form<TFRM_FR_DDGAS_TRF>(),
+    };
+    for (const auto& [name, factory] : forms)
+        Registry().insert(name, factory);
 }
 
 void RegisterReportFormClass(const QString& className, TReportFormFactory factory)
@@ -55,10 +62,10 @@ bool ReportFormRegistered(const QString& className)
     return it != Registry().constEnd() && bool(*it);
 }
 
-QWidget* CreateReportForm(const QString& className, QWidget* owner)
+QWidget* CreateReportForm(const QString& className, const TReportContext& context, QWidget* owner)
 {
     const auto it = Registry().constFind(className);
     if (it == Registry().constEnd() || !*it)
         return nullptr;
-    return (*it)(owner);
+    return (*it)(context, owner);
 }

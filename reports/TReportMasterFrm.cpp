@@ -1,16 +1,534 @@
 #include "TReportMasterFrm.h"
 
+#include "ErrorGuard.h"
+#include "Platform.h"
+#include "ReportPdf.h"
+#include "ReportPdfOutput.h"
+#include "TChart.h"
+#include "TError.h"
+#include "TImage.h"
+#include "TIniFile.h"
+#include "TPageBuilder.h"
+#include "TTable.h"
+#include "uReportTypes.h"
 #include "WindowRegistry.h"
+
+#include <cmath>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
-TReportMasterFrm::TReportMasterFrm(QWidget* parent) : TReportMasterFrm(u"ReportMasterFrm"_s, parent)
+namespace {
+
+constexpr int kTopPanelHeight = 44;
+constexpr int kWheelStep = 50;
+const QSize kDefaultClient(792, 573);
+
+// Page items named prefix + number, such as "Edit7", but not "EditX" or "MaskEdit1".
+bool IsNumbered(const QString& name, const QString& prefix)
 {
+    if (!name.startsWith(prefix) || name.size() == prefix.size())
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i)
+        if (!name[i].isDigit())
+            return false;
+    return true;
+}
+
+QColor PageColour()
+{
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+// The text of a reading's field that could not be read, for the conversion error.
+QString Shown(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+TReportMasterFrm::TReportMasterFrm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(u"ReportMasterFrm"_s);
+    setWindowTitle(u"ReportMasterFrm"_s);
+    BuildWindow(kDefaultClient);
     Windows::Register(this);
 }
 
-TReportMasterFrm::TReportMasterFrm(const QString& formName, QWidget* parent) : QWidget(parent, Qt::Window)
+TReportMasterFrm::TReportMasterFrm(const QString& formName, const TReportContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context)
 {
     setObjectName(formName);
     setWindowTitle(formName);
+    const QString description = PageDescriptionOf(formName);
+    if (description.isEmpty())
+        throw TError(u"No page description for report form \"%1\""_s.arg(formName));
+    m_layout = ReadPageDescription(description, PageLanguageOf(formName));
+    BuildWindow(m_layout.window);
+    BuildPage(m_layout, FrmPanel);
+    BindPage();
+    qApp->installEventFilter(this);
+}
+
+TReportMasterFrm::~TReportMasterFrm() = default;
+
+void TReportMasterFrm::BuildWindow(QSize client)
+{
+    setFixedSize(client);
+
+    FrmSheet = new QWidget(this);
+    FrmSheet->setObjectName(u"FrmSheet"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FrmSheet);
+    auto* sheet = new QVBoxLayout(FrmSheet);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+
+    TopPanel = new QWidget(FrmSheet);
+    TopPanel->setObjectName(u"TopPanel"_s);
+    TopPanel->setFixedHeight(kTopPanelHeight);
+    sheet->addWidget(TopPanel);
+    PDFFrmBitBtn = new QPushButton(u"PDF erzeugen"_s, TopPanel);
+    PDFFrmBitBtn->setObjectName(u"PDFFrmBitBtn"_s);
+    PDFFrmBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    PDFFrmBitBtn->setGeometry(8, 8, 150, 28);
+    VorgabeSpeichernCheckBox = new QCheckBox(u"Vorgabe speichern"_s, TopPanel);
+    VorgabeSpeichernCheckBox->setObjectName(u"VorgabeSpeichernCheckBox"_s);
+    VorgabeSpeichernCheckBox->setGeometry(176, 12, 220, 20);
+    EmptyImage = new TImage(TopPanel);
+    EmptyImage->setObjectName(u"EmptyImage"_s);
+    QImage blank(129, 50, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EmptyImage->SetPicture(blank);
+    EmptyImage->setGeometry(600, 0, 129, 50);
+    EmptyImage->setVisible(false);
+
+    FrmScrollBox = new QScrollArea(FrmSheet);
+    FrmScrollBox->setObjectName(u"FrmScrollBox"_s);
+    FrmScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FrmScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FrmScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    sheet->addWidget(FrmScrollBox);
+    FrmPanel = new QWidget;
+    FrmPanel->setObjectName(u"FrmPanel"_s);
+    FrmPanel->setFixedSize(m_layout.panel.isValid() ? m_layout.panel : QSize(763, 1500));
+    FrmPanel->setAutoFillBackground(true);
+    QPalette palette = FrmPanel->palette();
+    palette.setColor(QPalette::Window, PageColour());
+    FrmPanel->setPalette(palette);
+    FrmScrollBox->setWidget(FrmPanel);
+
+    connect(PDFFrmBitBtn, &QPushButton::clicked, this, [this] { PDFFrmBitBtnClick(); });
+}
+
+// What the description binds: chart clicks to their take-over, and exclusive groups to the
+// ticking of each member, whoever ticks it.
+void TReportMasterFrm::BindPage()
+{
+    for (const TChartLabels& binding : std::as_const(m_layout.charts))
+        if (TChart* chart = PageChart(binding.chart))
+            connect(chart, &TChart::Clicked, this, [this, name = binding.chart] { ChartClick(name); });
+    for (const QStringList& group : std::as_const(m_layout.groups))
+        for (const QString& name : group)
+            if (QCheckBox* box = PageCheckBox(name))
+                connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) {
+                    if (ticked)
+                        ApplyGroups(box);
+                });
+}
+
+void TReportMasterFrm::ApplyGroups(QCheckBox* ticked)
+{
+    for (const QStringList& group : std::as_const(m_layout.groups)) {
+        if (!group.contains(ticked->objectName()))
+            continue;
+        for (const QString& name : group)
+            if (QCheckBox* other = PageCheckBox(name); other && other != ticked)
+                other->setChecked(false);
+    }
+}
+
+template <class T> QList<T*> TReportMasterFrm::Numbered(const QString& prefix) const
+{
+    QList<T*> controls;
+    if (!FrmPanel)
+        return controls;
+    for (QObject* child : FrmPanel->children())
+        if (auto* control = qobject_cast<T*>(child); control && IsNumbered(child->objectName(), prefix))
+            controls << control;
+    return controls;
+}
+
+QLabel* TReportMasterFrm::PageLabel(const QString& name) const
+{
+    return FrmPanel ? FrmPanel->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QLineEdit* TReportMasterFrm::PageEdit(const QString& name) const
+{
+    return FrmPanel ? FrmPanel->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QCheckBox* TReportMasterFrm::PageCheckBox(const QString& name) const
+{
+    return FrmPanel ? FrmPanel->findChild<QCheckBox*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TChart* TReportMasterFrm::PageChart(const QString& name) const
+{
+    return FrmPanel ? FrmPanel->findChild<TChart*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TImage* TReportMasterFrm::PageImage(const QString& name) const
+{
+    return FrmPanel ? FrmPanel->findChild<TImage*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QString TReportMasterFrm::Message(const QString& entry) const
+{
+    return m_context.message ? m_context.message(entry) : QString();
+}
+
+QString TReportMasterFrm::Field(const QString& table, const QString& field) const
+{
+    TTable* source = table == u"customer"_s ? m_context.customers : m_context.tests;
+    if (!source || !source->Active() || source->IsEmpty())
+        return {};
+    return source->FieldByName(field).AsString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and hiding
+
+void TReportMasterFrm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_layout.items.isEmpty())
+        return;
+    Guarded(this, [&] {
+        FormShow();
+        ShowPage();
+    });
+}
+
+void TReportMasterFrm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || m_layout.items.isEmpty())
+        return;
+    Guarded(this, [&] { FormHide(); });
+}
+
+void TReportMasterFrm::FormShow()
+{
+    if (m_context.applyLanguage)
+        m_context.applyLanguage();
+    ClearEntryFields();
+    FrmScrollBox->verticalScrollBar()->setValue(0);
+    SetPageFonts();
+    RestoreDefaults();
+    PdfPageNumber = 1;
+}
+
+// The page's own show steps, all taken from its description.
+void TReportMasterFrm::ShowPage()
+{
+    FillCompanyLines();
+    FillCustomerBlock();
+    SetLogos();
+    for (const TPageFill& fill : std::as_const(m_layout.fills)) {
+        const QString value = Field(u"test"_s, fill.field);
+        if (QLabel* label = PageLabel(fill.item))
+            label->setText(value);
+        else if (QLineEdit* edit = PageEdit(fill.item))
+            edit->setText(value);
+    }
+    for (const QString& name : std::as_const(m_layout.ticks))
+        if (QCheckBox* box = PageCheckBox(name))
+            box->setChecked(true);
+    for (const TChartLabels& binding : std::as_const(m_layout.charts))
+        if (TChart* chart = PageChart(binding.chart))
+            PrepareChart(chart);
+    for (const QString& name : m_layout.ValueLabels())
+        if (QLabel* label = PageLabel(name))
+            label->clear();
+    PageShown();
+}
+
+void TReportMasterFrm::FormHide()
+{
+    if (VorgabeSpeichernCheckBox->isChecked())
+        SaveDefaults();
+}
+
+void TReportMasterFrm::ClearEntryFields()
+{
+    for (QLineEdit* edit : Numbered<QLineEdit>(u"Edit"_s))
+        edit->clear();
+}
+
+void TReportMasterFrm::SetPageFonts()
+{
+    for (const QString& prefix : {u"Label"_s, u"Edit"_s, u"MaskEdit"_s})
+        for (QWidget* control : Numbered<QWidget>(prefix)) {
+            QFont font = control->font();
+            font.setFamily(u"Arial"_s);
+            control->setFont(font);
+        }
+}
+
+void TReportMasterFrm::FillCustomerBlock()
+{
+    static const QString fields[6] = {u"KN"_s, u"K1"_s, u"K2"_s, u"K3"_s, u"K4"_s, u"K5"_s};
+    for (int i = 0; i < 6; ++i)
+        if (QLineEdit* edit = PageEdit(u"Edit"_s + QString::number(i + 1)))
+            edit->setText(Field(u"customer"_s, fields[i]));
+}
+
+void TReportMasterFrm::FillCompanyLines()
+{
+    QLabel* first = PageLabel(u"Label66"_s);
+    QLabel* second = PageLabel(u"Label67"_s);
+    if (!first || !second)
+        return;
+    first->clear();
+    second->clear();
+    const TCompanyData company = m_context.companyData ? m_context.companyData() : TCompanyData{};
+    // The separators stand also where a part is empty, as on the paper form.
+    const QString separator = u" \u00B7 "_s;
+    first->setText(QStringList{company.name.trimmed(), company.street.trimmed(), company.town.trimmed()}.join(
+        separator));
+    second->setText(
+        QStringList{company.email.trimmed(), company.phone.trimmed(), company.fax.trimmed()}.join(separator));
+}
+
+void TReportMasterFrm::SetLogos()
+{
+    if (TImage* company = PageImage(u"Image2"_s))
+        company->SetPicture(m_context.companyData ? m_context.companyData().logo : QImage());
+    if (TImage* maker = PageImage(u"Image1"_s)) {
+        const bool show = m_context.settingsFile.isEmpty() ||
+                          TIniFile(m_context.settingsFile).ReadBool(u"FirmenFrm"_s, u"CheckBox3"_s, true);
+        maker->SetPicture(show ? MakerLogo() : EmptyImage->Picture());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defaults
+
+void TReportMasterFrm::RestoreDefaults()
+{
+    if (m_context.settingsFile.isEmpty())
+        return;
+    const TIniFile ini(m_context.settingsFile);
+    const QString section = objectName();
+    for (QLineEdit* edit : Numbered<QLineEdit>(u"Edit"_s))
+        edit->setText(ini.ReadString(section, edit->objectName(), QString()));
+    // Ticking here is ticking by hand: the exclusive groups apply.
+    for (QCheckBox* box : Numbered<QCheckBox>(u"CheckBox"_s))
+        box->setChecked(ini.ReadBool(section, box->objectName(), false));
+}
+
+void TReportMasterFrm::SaveDefaults()
+{
+    if (m_context.settingsFile.isEmpty())
+        return;
+    TIniFile ini(m_context.settingsFile);
+    const QString section = objectName();
+    for (QLineEdit* edit : Numbered<QLineEdit>(u"Edit"_s))
+        ini.WriteString(section, edit->objectName(), edit->text());
+    for (QCheckBox* box : Numbered<QCheckBox>(u"CheckBox"_s))
+        ini.WriteBool(section, box->objectName(), box->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Charts
+
+QImage TReportMasterFrm::PlaceholderPicture(const QString& text, int chartWidth)
+{
+    QImage picture(200, 50, QImage::Format_RGB32);
+    picture.fill(PageColour());
+    const qsizetype hash = text.indexOf(u'#');
+    const QString first = hash < 0 ? QString() : text.left(hash);
+    const QString second = hash < 0 ? text : text.mid(hash + 1);
+    const int x = chartWidth < 250 ? 30 : 0;
+    QPainter painter(&picture);
+    QFont font(u"Arial"_s);
+    font.setPointSize(7);
+    painter.setFont(font);
+    painter.setPen(Qt::blue);
+    const int ascent = QFontMetrics(font).ascent();
+    painter.drawText(x, 1 + ascent, first);
+    painter.drawText(x, 15 + ascent, second);
+    return picture;
+}
+
+void TReportMasterFrm::PrepareChart(TChart* chart)
+{
+    chart->SetTitleVisible(false);
+    chart->SetBackgroundColor(PageColour());
+    chart->SetGradient(false);
+    chart->SetBottomAxisFormat(u"dd.mm.yy\rhh:mm:ss"_s);
+    chart->SetMargins(8, 1, 8, 8);
+    const QString text = Message(u"Label77"_s);
+    chart->SetHint(QString(text).remove(u'#'));
+    chart->SetHintsEnabled(true);
+    chart->RemoveAllSeries();
+    chart->SetBackImage(PlaceholderPicture(text, chart->width()));
+}
+
+void TReportMasterFrm::FillChart(TChart* chart)
+{
+    chart->SetBackImage(QImage());
+    chart->RemoveAllSeries();
+    TLineSeries* series = chart->AddSeries(Qt::black);
+    TTable* readings = m_context.readings;
+    if (readings && readings->Active()) {
+        series->Reserve(readings->RecordCount());
+        // One pass over the three fields; a reading that cannot be read ends it, with the points
+        // before it kept on the chart.
+        try {
+            readings->ForEachRow({u"DA"_s, u"UZ"_s, u"MW"_s}, [&](const TRowValues& row) {
+                const QVariant date = row.Value(0);
+                const QVariant time = row.Value(1);
+                const QVariant value = row.Value(2);
+                if (date.typeId() != QMetaType::QDate || !date.toDate().isValid())
+                    throw TError(u"'%1' ist kein gültiges Datum"_s.arg(Shown(date)));
+                if (time.typeId() != QMetaType::QTime || !time.toTime().isValid())
+                    throw TError(u"'%1' ist keine gültige Uhrzeit"_s.arg(Shown(time)));
+                if (value.typeId() != QMetaType::Double)
+                    throw TError(u"'%1' ist kein gültiger Gleitkommawert"_s.arg(Shown(value)));
+                series->AddXY(DateTimeToDays(QDateTime(date.toDate(), time.toTime())), value.toDouble());
+                return true;
+            });
+        } catch (...) {
+            chart->SeriesChanged();
+            throw;
+        }
+        readings->Last();
+    }
+    double low = 0, high = 0;
+    series->MinMaxY(&low, &high);
+    if (low == 0 && high == 0) {
+        low = -1;
+        high = 1;
+    }
+    chart->SetLeftAxisRange(low - low / 5, high + high / 5);
+    chart->SeriesChanged();
+}
+
+void TReportMasterFrm::ChartClick(const QString& name)
+{
+    TChart* chart = PageChart(name);
+    if (!chart)
+        return;
+    const TChartLabels* binding = nullptr;
+    for (const TChartLabels& b : std::as_const(m_layout.charts))
+        if (b.chart == name)
+            binding = &b;
+    auto setLabel = [this](const QString& label, const QString& text) {
+        if (QLabel* l = PageLabel(label))
+            l->setText(text);
+    };
+    if (binding && binding->emptyFirst)
+        for (const QString& label : binding->Labels())
+            setLabel(label, QString());
+    Guarded(this, [&] {
+        FillChart(chart);
+        if (binding) {
+            const QString unit = Field(u"test"_s, u"EH"_s);
+            setLabel(binding->startPressure, Field(u"test"_s, u"DS"_s) + u" "_s + unit);
+            setLabel(binding->endPressure, Field(u"test"_s, u"DE"_s) + u" "_s + unit);
+            setLabel(binding->startTemperature, Field(u"test"_s, u"ST"_s) + u" °C"_s);
+            setLabel(binding->endTemperature, Field(u"test"_s, u"ET"_s) + u" °C"_s);
+        }
+        ChartTaken(name);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// PDF
+
+QString TReportMasterFrm::LongTimeText(const QTime& time)
+{
+    // The locale's long time format names the time zone ("t"), which a time of day leaves out.
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString cleaned;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        cleaned += c;
+    }
+    return QLocale().toString(time, cleaned.trimmed());
+}
+
+QString TReportMasterFrm::PdfFileName(const QTime& time) const
+{
+    return m_context.dataFolder + u"/"_s + objectName().mid(7) + u"_"_s + LongTimeText(time).remove(u':') +
+           u".pdf"_s;
+}
+
+void TReportMasterFrm::PDFFrmBitBtnClick()
+{
+    Guarded(this, [&] {
+        PdfPageNumber = 1;
+        PdfPageOffset = 0;
+        const QString path = PdfFileName(Platform::Now().time());
+        SaveReportPdf(this, path);
+        Platform::ShellOpen(path);
+    });
+}
+
+QImage TReportMasterFrm::MakerLogo()
+{
+    QImage logo(129, 50, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 74, 140));
+    painter.drawRoundedRect(QRectF(2, 6, 125, 38), 6, 6);
+    QFont font(u"Arial"_s);
+    font.setBold(true);
+    font.setPixelSize(22);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(2, 6, 125, 26), Qt::AlignCenter, u"TQ5"_s);
+    font.setPixelSize(9);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRectF(2, 30, 125, 12), Qt::AlignCenter, u"Kestrom GmbH"_s);
+    return logo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse wheel: every step scrolls the page by 50 pixels, whatever control is under the pointer.
+
+bool TReportMasterFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)))
+        return QWidget::eventFilter(watched, event);
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    QScrollBar* bar = FrmScrollBox->verticalScrollBar();
+    bar->setValue(bar->value() + (delta <= 0 ? kWheelStep : -kWheelStep));
+    return true;
 }

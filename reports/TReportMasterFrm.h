@@ -1,19 +1,110 @@
 #pragma once
 
+#include "TPageDescription.h"
+#include "TReportContext.h"
+
 #include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class TChart;
+class TImage;
 
 // The report base window. Every report form derives from it; its one own instance,
 // "ReportMasterFrm", lives from start to end, is never shown and carries the translated captions
 // that the main window copies into each report form it opens.
+//
+// A report form is its page description brought to life: the items are built on FrmPanel in
+// page order, and what the description binds (test fields shown on show, value labels of chart
+// take-overs, exclusive check boxes, boxes ticked on show) is carried out here. PageShown and
+// ChartTaken are left for what a description cannot say.
 class TReportMasterFrm : public QWidget
 {
     Q_OBJECT
 public:
     // The program's base instance "ReportMasterFrm".
     explicit TReportMasterFrm(QWidget* parent = nullptr);
+    ~TReportMasterFrm() override;
+
+    QWidget* FrmSheet = nullptr;
+    QWidget* TopPanel = nullptr;
+    QPushButton* PDFFrmBitBtn = nullptr;
+    QCheckBox* VorgabeSpeichernCheckBox = nullptr;
+    TImage* EmptyImage = nullptr;
+    QScrollArea* FrmScrollBox = nullptr;
+    QWidget* FrmPanel = nullptr;
+
+    const TPageLayout& Layout() const { return m_layout; }
+    const TReportContext& Context() const { return m_context; }
+
+    // The page's items by name; null when the page has none of that name and kind.
+    QLabel* PageLabel(const QString& name) const;
+    QLineEdit* PageEdit(const QString& name) const;
+    QCheckBox* PageCheckBox(const QString& name) const;
+    TChart* PageChart(const QString& name) const;
+    TImage* PageImage(const QString& name) const;
+
+    // The base show sequence: language, entry fields emptied, page scrolled to its top, page fonts,
+    // defaults restored, page number reset.
+    void FormShow();
+    // Saves the defaults when "Vorgabe speichern" is ticked.
+    void FormHide();
+    void FillCustomerBlock();
+    void FillCompanyLines();
+    void SetLogos();
+    void PrepareChart(TChart* chart);
+    // Plots the current test's readings. Throws the conversion error of a reading that cannot be
+    // read; the points before it stay and the value axis keeps its range.
+    void FillChart(TChart* chart);
+    void SetPageFonts();
+    void RestoreDefaults();
+    void SaveDefaults();
+    void ClearEntryFields();
+    // Writes the page as PDF into the data folder and opens it; shows an error instead when the
+    // file cannot be written.
+    void PDFFrmBitBtnClick();
+    // The take-over of a chart of the page: the curve and the chart's value labels; errors shown.
+    void ChartClick(const QString& chart);
+
+    // The PDF file a click on "PDF erzeugen" writes at a given moment: the data folder, the form
+    // name from its eighth character on, "_", the time of day in the long time format without ":".
+    QString PdfFileName(const QTime& time) const;
+    // The time of day in the user's long time format.
+    static QString LongTimeText(const QTime& time);
+
+    // The pictures every page can show.
+    static QImage MakerLogo();
+    // The chart placeholder: the catalogue text split at its first "#" on two lines.
+    static QImage PlaceholderPicture(const QString& text, int chartWidth);
 
 protected:
-    // A report form: its object name and title are the form name ("FRM_DE_BDTRGI2008"). Report
-    // forms are not single-instance windows and are not registered.
-    TReportMasterFrm(const QString& formName, QWidget* parent);
+    // A report form: its page description is read for its language and built on FrmPanel. Its
+    // object name and title are the form name ("FRM_DE_BDTRGI2008").
+    TReportMasterFrm(const QString& formName, const TReportContext& context, QWidget* parent);
+
+    // After the page's own show steps; nothing by default.
+    virtual void PageShown() {}
+    // After a chart took over a test and wrote its value labels; nothing by default.
+    virtual void ChartTaken(const QString& chart) {}
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow(QSize client);
+    void ShowPage();
+    void BindPage();
+    void Tick(QCheckBox* box, bool ticked);
+    void ApplyGroups(QCheckBox* ticked);
+    QString Field(const QString& table, const QString& field) const;
+    QString Message(const QString& entry) const;
+    template <class T> QList<T*> Numbered(const QString& prefix) const;
+
+    TReportContext m_context;
+    TPageLayout m_layout;
+    bool m_shown = false;
 };

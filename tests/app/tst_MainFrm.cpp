@@ -22,11 +22,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A report form with the two controls whose captions the main window copies from the base window.
-class TSampleReportForm : public TReportMasterFrm
+class TSampleReportForm : public QWidget
 {
 public:
-    TSampleReportForm(const QString& formName, QWidget* owner) : TReportMasterFrm(formName, owner)
+    TSampleReportForm(const QString& formName, QWidget* owner) : QWidget(owner, Qt::Window)
     {
+        setObjectName(formName);
         auto* pdf = new QPushButton(u"PDF erzeugen"_s, this);
         pdf->setObjectName(u"PDFFrmBitBtn"_s);
         auto* keep = new QCheckBox(u"Vorgabe speichern"_s, this);
@@ -36,8 +37,9 @@ public:
 
 void RegisterSample(const QString& formName)
 {
-    RegisterReportFormClass(u"T"_s + formName,
-                            [formName](QWidget* owner) { return new TSampleReportForm(formName, owner); });
+    RegisterReportFormClass(u"T"_s + formName, [formName](const TReportContext&, QWidget* owner) {
+        return new TSampleReportForm(formName, owner);
+    });
 }
 
 void WriteSettings(const QByteArray& bytes)
@@ -273,12 +275,10 @@ private slots:
         TMainFrmRig rig;
         QVERIFY(rig.Show());
         RegisterSample(u"FRM_EN_BDTRGI2008"_s);
-        QWidget* master = Windows::Find(u"ReportMasterFrm"_s);
+        auto* master = qobject_cast<TReportMasterFrm*>(Windows::Find(u"ReportMasterFrm"_s));
         QVERIFY(master);
-        auto* pdf = new QPushButton(u"Create PDF"_s, master);
-        pdf->setObjectName(u"PDFFrmBitBtn"_s);
-        auto* keep = new QCheckBox(u"Save as default"_s, master);
-        keep->setObjectName(u"VorgabeSpeichernCheckBox"_s);
+        master->PDFFrmBitBtn->setText(u"Create PDF"_s);
+        master->VorgabeSpeichernCheckBox->setText(u"Save as default"_s);
 
         rig.AddCustomer(u"1"_s);
         rig.AddTest(1);
@@ -302,7 +302,7 @@ private slots:
 
         // A form this build does not carry: the message, and the open one stays.
         QPointer<QWidget> second = rig.main->CurrentReportForm();
-        RegisterReportForms();
+        RegisterReportFormClass(u"TFRM_EN_BDTRGI2008"_s, {});
         TScriptedDialogs dialogs;
         dialogs.ExpectMessage();
         rig.main->FormShowBitBtnClick();

@@ -19,11 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A report form: it keeps the wheel for scrolling its page.
+// A report window: it keeps the wheel for scrolling its page.
 class TScrollingForm : public TReportMasterFrm
 {
 public:
-    TScrollingForm() : TReportMasterFrm(u"FRM_DE_TEST"_s, nullptr) {}
+    TScrollingForm() : TReportMasterFrm(nullptr) {}
 };
 
 void TurnWheel(QWidget* widget, int delta)

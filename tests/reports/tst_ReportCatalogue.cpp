@@ -204,14 +204,14 @@ private slots:
     {
         RegisterReportForms();
         QWidget owner;
-        QVERIFY(!CreateReportForm(u"TFRM_XX_NONE"_s, &owner));
-        RegisterReportFormClass(u"TFRM_DE_KPDIN1610"_s, [](QWidget* o) {
+        QVERIFY(!CreateReportForm(u"TFRM_XX_NONE"_s, {}, &owner));
+        RegisterReportFormClass(u"TFRM_DE_KPDIN1610"_s, [](const TReportContext&, QWidget* o) {
             auto* form = new QWidget(o);
             form->setObjectName(u"FRM_DE_KPDIN1610"_s);
             return form;
         });
         QVERIFY(ReportFormRegistered(u"TFRM_DE_KPDIN1610"_s));
-        QWidget* form = CreateReportForm(u"TFRM_DE_KPDIN1610"_s, &owner);
+        QWidget* form = CreateReportForm(u"TFRM_DE_KPDIN1610"_s, {}, &owner);
         QVERIFY(form);
         QCOMPARE(form->parent(), &owner);
         RegisterReportFormClass(u"TFRM_DE_KPDIN1610"_s, {});

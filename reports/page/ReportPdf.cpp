@@ -6,6 +6,7 @@
 #include "TError.h"
 #include "TImage.h"
 #include "TPageBreak.h"
+#include "TPageBuilder.h"
 #include "uPDF.h"
 
 #include <exception>
@@ -58,7 +59,7 @@ void RenderControl(TPrintPDF& pdf, QWidget* control)
         PlaceTextItem(pdf, control, label->text(), x, y);
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // A masked field shows its blanks and literals; a plain field its text.
-        PlaceTextItem(pdf, control, edit->inputMask().isEmpty() ? edit->text() : edit->displayText(), x, y);
+        PlaceTextItem(pdf, control, MaskedText(edit), x, y);
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
         pdf.StrokeRectangle(x, y, x + 4, y + 4);
         if (check->isChecked()) {

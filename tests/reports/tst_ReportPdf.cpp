@@ -209,7 +209,7 @@ private slots:
             e->setAlignment(Qt::AlignRight);
             return e;
         }) << Crlf({"BT", "/F1 9 Tf", "85 710 Td", "(Kunde \\(4711\\)) Tj", "ET"});
-        QTest::newRow("masked edit shows its blanks") << TMake([](QWidget* panel) {
+        QTest::newRow("masked edit prints its empty places as blanks") << TMake([](QWidget* panel) {
             auto* e = new QLineEdit(panel);
             e->setInputMask(u"99.99.9999;_"_s);
             e->setText(u"1203"_s);
@@ -217,7 +217,7 @@ private slots:
             f.setPointSize(10);
             e->setFont(f);
             return e;
-        }) << Crlf({"BT", "/F1 12 Tf", "85 707 Td", "(12.03.____) Tj", "ET"});
+        }) << Crlf({"BT", "/F1 12 Tf", "85 707 Td", "(12.03.    ) Tj", "ET"});
     }
     void textItems()
     {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "uCompanyData.h"
+
+#include <functional>
+#include <QString>
+
+class TTable;
+
+// What a report form reads of the running program, filled by the main window: the current
+// customer, test and readings (the current rows of its three tables), the company data as they
+// stand when asked for, the message catalogue, the settings file that keeps the report's
+// defaults and the data folder that takes its PDF files.
+struct TReportContext
+{
+    TTable* customers = nullptr;
+    TTable* tests = nullptr;
+    TTable* readings = nullptr;
+    std::function<TCompanyData()> companyData;
+    std::function<QString(const QString& entry)> message;
+    // Applies the program's language; a report form calls it each time it is shown.
+    std::function<void()> applyLanguage;
+    QString settingsFile;
+    QString dataFolder;
+};

@@ -1,0 +1,147 @@
+#include "TPageBuilder.h"
+
+#include "TChart.h"
+#include "TImage.h"
+#include "TPageBreak.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont PageFont(const TPageItem& item)
+{
+    QFont font(u"Arial"_s);
+    font.setPointSizeF(item.points);
+    font.setBold(item.bold);
+    return font;
+}
+
+QWidget* MakeControl(const TPageItem& item, QWidget* panel)
+{
+    switch (item.kind) {
+    case TPageItemKind::Label: {
+        auto* label = new QLabel(item.text, panel);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setMargin(0);
+        label->setIndent(0);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(PageFont(item));
+        return label;
+    }
+    case TPageItemKind::Edit:
+    case TPageItemKind::MaskEdit: {
+        auto* edit = new QLineEdit(panel);
+        edit->setTextMargins(0, 0, 0, 0);
+        edit->setContentsMargins(0, 0, 0, 0);
+        edit->setFont(PageFont(item));
+        if (item.maxLength > 0)
+            edit->setMaxLength(item.maxLength);
+        if (item.kind == TPageItemKind::MaskEdit)
+            edit->setInputMask(InputMaskOf(item.mask));
+        return edit;
+    }
+    case TPageItemKind::CheckBox:
+        return new QCheckBox(panel);
+    case TPageItemKind::Bevel:
+        return new TBevel(panel, item.shape);
+    case TPageItemKind::Image: {
+        auto* image = new TImage(panel);
+        image->SetStretch(item.stretch);
+        return image;
+    }
+    case TPageItemKind::Chart:
+        return new TChart(panel);
+    case TPageItemKind::PageBreak:
+        return new TPageBreak(panel);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void BuildPage(const TPageLayout& layout, QWidget* panel)
+{
+    for (const TPageItem& item : layout.items) {
+        QWidget* control = MakeControl(item, panel);
+        control->setObjectName(item.name);
+        control->setGeometry(item.geometry);
+    }
+}
+
+QString InputMaskOf(const QString& pageMask)
+{
+    const QStringList parts = pageMask.split(u';');
+    QString mask;
+    bool escaped = false;
+    for (const QChar c : parts.value(0)) {
+        if (escaped) {
+            mask += u'\\';
+            mask += c;
+            escaped = false;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\\':
+            escaped = true;
+            break;
+        case u'!':
+            break; // blanks are not trimmed on the screen either way
+        case u'c':
+            mask += u'x';
+            break;
+        case u'C':
+            mask += u'X';
+            break;
+        case u'0':
+            mask += u'9';
+            break;
+        case u'9':
+            mask += u'0';
+            break;
+        case u'L':
+            mask += u'A';
+            break;
+        case u'l':
+            mask += u'a';
+            break;
+        case u'A':
+            mask += u'N';
+            break;
+        case u'a':
+            mask += u'n';
+            break;
+        case u'/':
+            mask += u'.';
+            break;
+        case u'>':
+        case u'<':
+            mask += c;
+            break;
+        default:
+            // Characters that a Qt mask reads as placeholders stand as literals here.
+            if (QStringView(u"AaNnXxDdHhBb#90[]{}").contains(c))
+                mask += u'\\';
+            mask += c;
+            break;
+        }
+    }
+    const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : u"_"_s;
+    return mask + u";"_s + blank;
+}
+
+QString MaskedText(const QLineEdit* edit)
+{
+    if (edit->inputMask().isEmpty())
+        return edit->text();
+    // The displayed text shows every empty position as the blank character; on paper it is a blank.
+    const QString tail = edit->inputMask().section(u';', -1);
+    const QChar blank = tail.isEmpty() ? QChar(u' ') : tail[0];
+    QString text = edit->displayText();
+    text.replace(blank, u' ');
+    return text;
+}

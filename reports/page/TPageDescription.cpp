@@ -1,0 +1,480 @@
+#include "TPageDescription.h"
+
+#include "PdfTextMetrics.h"
+#include "TError.h"
+#include "Win1252.h"
+
+#include <cmath>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A check box is drawn in the PDF as a 4 mm square whatever its size on screen.
+constexpr int kCheckSquareX = 14; // 4 mm / 0.3, rounded up
+constexpr int kCheckSquareY = 19; // 4 mm / 0.22, rounded up
+
+struct TKindInfo
+{
+    QString element;
+    QString prefix;
+    TPageItemKind kind;
+};
+
+const QList<TKindInfo>& Kinds()
+{
+    static const QList<TKindInfo> kinds = {
+        {u"label"_s, u"Label"_s, TPageItemKind::Label},
+        {u"edit"_s, u"Edit"_s, TPageItemKind::Edit},
+        {u"maskedit"_s, u"MaskEdit"_s, TPageItemKind::MaskEdit},
+        {u"checkbox"_s, u"CheckBox"_s, TPageItemKind::CheckBox},
+        {u"bevel"_s, u"Bevel"_s, TPageItemKind::Bevel},
+        {u"image"_s, u"Image"_s, TPageItemKind::Image},
+        {u"chart"_s, u"Chart"_s, TPageItemKind::Chart},
+        {u"pagebreak"_s, u"SpeedButton"_s, TPageItemKind::PageBreak},
+    };
+    return kinds;
+}
+
+// The fields of a test that a page may show as they are stored.
+const QSet<QString>& TestFields()
+{
+    static const QSet<QString> fields = {u"SD"_s, u"SU"_s, u"MT"_s, u"MTNR"_s, u"IN"_s, u"DS"_s, u"DE"_s,
+                                         u"MD"_s, u"DM"_s, u"SZ"_s, u"ST"_s,   u"ET"_s, u"EH"_s, u"KS"_s,
+                                         u"LD"_s, u"RD"_s, u"LR"_s, u"LU"_s,   u"NR"_s};
+    return fields;
+}
+
+int LabelHeight(double points)
+{
+    return int(std::ceil(points * 96.0 / 72.0 * 1.25));
+}
+
+class TReader
+{
+public:
+    TReader(QIODevice* device, const QString& fileName, const QString& language)
+        : m_xml(device), m_fileName(fileName), m_language(language.toLower())
+    {
+        m_layout.fileName = fileName;
+        m_layout.language = language.toUpper();
+    }
+
+    TPageLayout Read()
+    {
+        if (m_language != u"de"_s && m_language != u"en"_s && m_language != u"fr"_s)
+            Fail(0, u"no such page language: \"%1\""_s.arg(m_language));
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement()) {
+                if (m_xml.name() != u"page"_s)
+                    Fail(u"the description must begin with <page>"_s);
+                ReadPage();
+            }
+        }
+        if (m_xml.hasError())
+            Fail(m_xml.errorString());
+        if (!m_seenPage)
+            Fail(u"no <page> in the description"_s);
+        CheckBindings();
+        CheckSheets();
+        return m_layout;
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& what) { Fail(int(m_xml.lineNumber()), what); }
+    [[noreturn]] void Fail(int line, const QString& what)
+    {
+        throw TError(u"%1:%2: %3"_s.arg(m_fileName, QString::number(line), what));
+    }
+
+    // An attribute for the page's language: "x.fr" before "x".
+    QString Attr(const QString& name) const
+    {
+        const auto attrs = m_xml.attributes();
+        const QString specific = name + u"."_s + m_language;
+        if (attrs.hasAttribute(specific))
+            return attrs.value(specific).toString();
+        return attrs.value(name).toString();
+    }
+    bool Has(const QString& name) const
+    {
+        const auto attrs = m_xml.attributes();
+        return attrs.hasAttribute(name) || attrs.hasAttribute(name + u"."_s + m_language);
+    }
+
+    int Int(const QString& name, int def, bool required = false)
+    {
+        if (!Has(name)) {
+            if (required)
+                Fail(u"<%1> needs \"%2\""_s.arg(m_xml.name().toString(), name));
+            return def;
+        }
+        bool ok = false;
+        const int v = Attr(name).toInt(&ok);
+        if (!ok || v < 0)
+            Fail(u"\"%1\" is not a whole number of pixels: \"%2\""_s.arg(name, Attr(name)));
+        return v;
+    }
+
+    double Points(double def)
+    {
+        if (!Has(u"size"_s))
+            return def;
+        bool ok = false;
+        const double v = Attr(u"size"_s).toDouble(&ok);
+        if (!ok || v <= 0 || v > 72)
+            Fail(u"\"size\" is not a font size in points: \"%1\""_s.arg(Attr(u"size"_s)));
+        return v;
+    }
+
+    bool Flag(const QString& name)
+    {
+        const QString v = Attr(name);
+        if (v.isEmpty() || v == u"false"_s)
+            return false;
+        if (v == u"true"_s)
+            return true;
+        Fail(u"\"%1\" is true or false, not \"%2\""_s.arg(name, v));
+    }
+
+    void CheckText(const QString& text)
+    {
+        for (const QChar c : text)
+            if (c != u'?' && Win1252::EncodeChar(c) == '?')
+                Fail(u"the text \"%1\" holds a character the PDF cannot write (U+%2)"_s.arg(
+                    text, QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')));
+    }
+
+    void ReadPage()
+    {
+        m_seenPage = true;
+        const QStringList languages =
+            m_xml.attributes().value(u"languages"_s).toString().split(u' ', Qt::SkipEmptyParts);
+        if (!languages.contains(m_language))
+            Fail(u"the page has no %1 layout (it is for: %2)"_s.arg(m_language, languages.join(u' ')));
+        m_layout.panel = QSize(Int(u"width"_s, 763), Int(u"height"_s, 1500));
+        m_layout.window = QSize(Int(u"window-width"_s, 792), Int(u"window-height"_s, 573));
+
+        while (m_xml.readNextStartElement()) {
+            const QString element = m_xml.name().toString();
+            if (element == u"footer"_s)
+                ReadFooter();
+            else if (element == u"logo"_s)
+                ReadLogo();
+            else if (element == u"fill"_s)
+                ReadFill();
+            else if (element == u"takeover"_s)
+                ReadTakeover();
+            else if (element == u"group"_s)
+                ReadGroup();
+            else if (element == u"tick"_s)
+                ReadTick();
+            else
+                ReadItem(element);
+            m_xml.skipCurrentElement();
+        }
+    }
+
+    void Add(TPageItem item)
+    {
+        if (m_names.contains(item.name))
+            Fail(item.line,
+                 u"\"%1\" is already on the page (line %2)"_s.arg(item.name).arg(m_names.value(item.name)));
+        m_names.insert(item.name, item.line);
+        m_layout.items.append(std::move(item));
+    }
+
+    void ReadItem(const QString& element)
+    {
+        const TKindInfo* info = nullptr;
+        for (const TKindInfo& k : Kinds())
+            if (k.element == element)
+                info = &k;
+        if (!info)
+            Fail(u"unknown kind of item <%1>"_s.arg(element));
+
+        TPageItem item;
+        item.kind = info->kind;
+        item.line = int(m_xml.lineNumber());
+        item.name = m_xml.attributes().value(u"name"_s).toString();
+        static const QRegularExpression number(u"^[1-9][0-9]*$"_s);
+        if (!item.name.startsWith(info->prefix) ||
+            !number.match(item.name.mid(info->prefix.size())).hasMatch())
+            Fail(u"a <%1> is named \"%2\" + number, not \"%3\""_s.arg(element, info->prefix, item.name));
+
+        const QString font = Attr(u"font"_s);
+        if (!font.isEmpty() && font != u"regular"_s && font != u"bold"_s)
+            Fail(u"the PDF writes regular or bold text, not \"%1\""_s.arg(font));
+        item.bold = font == u"bold"_s;
+        item.points = Points(8);
+
+        const int y = Int(u"y"_s, 0, true);
+        int x = 0;
+        if (Has(u"after"_s)) {
+            // Right after another label's text, as the next words of one sentence.
+            const QString before = Attr(u"after"_s);
+            const TPageItem* previous = m_layout.Item(before);
+            if (!previous || previous->kind != TPageItemKind::Label)
+                Fail(u"\"%1\" is not a label above this line"_s.arg(before));
+            x = previous->geometry.left() + previous->geometry.width() + Int(u"gap"_s, 4);
+        } else {
+            x = Int(u"x"_s, 0, true);
+        }
+        int w = 0, h = 0;
+        switch (item.kind) {
+        case TPageItemKind::Label: {
+            const auto attrs = m_xml.attributes();
+            if (attrs.hasAttribute(m_language))
+                item.text = attrs.value(m_language).toString();
+            else if (attrs.hasAttribute(u"text"_s))
+                item.text = attrs.value(u"text"_s).toString();
+            else
+                Fail(u"\"%1\" has no text in %2"_s.arg(item.name, m_language));
+            CheckText(item.text);
+            // A label without text is a value the program writes: room for a value and its unit.
+            w = Int(u"w"_s,
+                    item.text.isEmpty() ? 120 : PdfTextWidthPixels(item.text, item.points, item.bold));
+            h = Int(u"h"_s, LabelHeight(item.points));
+            break;
+        }
+        case TPageItemKind::Edit:
+        case TPageItemKind::MaskEdit:
+            w = Int(u"w"_s, 0, true);
+            h = Int(u"h"_s, 21);
+            item.maxLength = Int(u"maxlength"_s, 0);
+            if (item.kind == TPageItemKind::MaskEdit) {
+                item.mask = Attr(u"mask"_s);
+                if (item.mask.isEmpty())
+                    Fail(u"\"%1\" needs a \"mask\""_s.arg(item.name));
+            }
+            break;
+        case TPageItemKind::CheckBox:
+            w = Int(u"w"_s, 17);
+            h = Int(u"h"_s, 17);
+            break;
+        case TPageItemKind::Bevel: {
+            const QString shape = Attr(u"shape"_s);
+            if (shape == u"box"_s)
+                item.shape = TBevelShape::bsBox;
+            else if (shape == u"top"_s)
+                item.shape = TBevelShape::bsTopLine;
+            else if (shape == u"left"_s)
+                item.shape = TBevelShape::bsLeftLine;
+            else
+                Fail(u"the PDF draws a bevel as \"box\", \"top\" or \"left\", not \"%1\""_s.arg(shape));
+            w = Int(u"w"_s, 2, item.shape != TBevelShape::bsLeftLine);
+            h = Int(u"h"_s, 2, item.shape != TBevelShape::bsTopLine);
+            break;
+        }
+        case TPageItemKind::Image: {
+            const QString picture = Attr(u"picture"_s);
+            if (picture == u"maker"_s)
+                item.picture = TPagePicture::Maker;
+            else if (picture == u"company"_s)
+                item.picture = TPagePicture::Company;
+            else if (!picture.isEmpty())
+                Fail(u"an image shows the \"maker\" or the \"company\" logo, not \"%1\""_s.arg(picture));
+            item.stretch = Flag(u"stretch"_s);
+            w = Int(u"w"_s, 0, true);
+            h = Int(u"h"_s, 0, true);
+            break;
+        }
+        case TPageItemKind::Chart:
+        case TPageItemKind::PageBreak:
+            w = Int(u"w"_s, 0, true);
+            h = Int(u"h"_s, 0, true);
+            break;
+        }
+        item.geometry = QRect(x, y, w, h);
+        Add(std::move(item));
+    }
+
+    // The company's block at the foot of the sheet: a rule, the company logo and its two lines.
+    void ReadFooter()
+    {
+        const int line = int(m_xml.lineNumber());
+        const int y = Int(u"y"_s, 1248);
+        TPageItem rule{TPageItemKind::Bevel, u"Bevel19"_s, line, QRect(40, y, 601, 2)};
+        rule.shape = TBevelShape::bsTopLine;
+        Add(rule);
+        TPageItem logo{TPageItemKind::Image, u"Image2"_s, line, QRect(40, 1249, 160, 50)};
+        logo.picture = TPagePicture::Company;
+        logo.stretch = true;
+        Add(logo);
+        for (const auto& [name, top] : {std::pair{u"Label66"_s, 1259}, std::pair{u"Label67"_s, 1276}}) {
+            TPageItem company{TPageItemKind::Label, name, line, QRect(216, top, 480, LabelHeight(8))};
+            company.bold = true;
+            Add(company);
+        }
+    }
+
+    // The maker's logo at the top right.
+    void ReadLogo()
+    {
+        TPageItem logo{TPageItemKind::Image, u"Image1"_s, int(m_xml.lineNumber()),
+                       QRect(Int(u"x"_s, 544), Int(u"y"_s, 56), 129, 49)};
+        logo.picture = TPagePicture::Maker;
+        Add(logo);
+    }
+
+    struct TPendingName
+    {
+        QString name;
+        int line;
+        QList<TPageItemKind> kinds;
+    };
+
+    void Expect(const QString& name, QList<TPageItemKind> kinds)
+    {
+        if (!name.isEmpty())
+            m_pending.append({name, int(m_xml.lineNumber()), std::move(kinds)});
+    }
+
+    void ReadFill()
+    {
+        TPageFill fill{Attr(u"item"_s), Attr(u"field"_s)};
+        if (!TestFields().contains(fill.field))
+            Fail(u"\"%1\" is not a field of the test"_s.arg(fill.field));
+        Expect(fill.item, {TPageItemKind::Label, TPageItemKind::Edit});
+        if (fill.item.isEmpty())
+            Fail(u"<fill> needs an \"item\""_s);
+        m_layout.fills.append(fill);
+    }
+
+    void ReadTakeover()
+    {
+        TChartLabels chart;
+        chart.chart = Attr(u"chart"_s);
+        if (chart.chart.isEmpty())
+            Fail(u"<takeover> needs a \"chart\""_s);
+        Expect(chart.chart, {TPageItemKind::Chart});
+        chart.startPressure = Attr(u"start-pressure"_s);
+        chart.endPressure = Attr(u"end-pressure"_s);
+        chart.startTemperature = Attr(u"start-temperature"_s);
+        chart.endTemperature = Attr(u"end-temperature"_s);
+        chart.emptyFirst = Flag(u"empty-first"_s);
+        for (const QString& label : chart.Labels())
+            Expect(label, {TPageItemKind::Label});
+        m_layout.charts.append(chart);
+    }
+
+    void ReadGroup()
+    {
+        const QStringList boxes = Attr(u"boxes"_s).split(u' ', Qt::SkipEmptyParts);
+        if (boxes.size() < 2)
+            Fail(u"a group needs at least two check boxes"_s);
+        for (const QString& box : boxes)
+            Expect(box, {TPageItemKind::CheckBox});
+        m_layout.groups.append(boxes);
+    }
+
+    void ReadTick()
+    {
+        const QString box = Attr(u"box"_s);
+        if (box.isEmpty())
+            Fail(u"<tick> needs a \"box\""_s);
+        Expect(box, {TPageItemKind::CheckBox});
+        m_layout.ticks.append(box);
+    }
+
+    void CheckBindings()
+    {
+        for (const TPendingName& pending : std::as_const(m_pending)) {
+            const TPageItem* item = m_layout.Item(pending.name);
+            if (!item)
+                Fail(pending.line, u"\"%1\" is not on the page"_s.arg(pending.name));
+            if (!pending.kinds.contains(item->kind))
+                Fail(pending.line, u"\"%1\" cannot be used here"_s.arg(pending.name));
+        }
+    }
+
+    // Every item lies on its A4 sheet: above the page break on the first, below it on the second.
+    void CheckSheets()
+    {
+        const int pageBreak = m_layout.PageBreak();
+        for (const TPageItem& item : std::as_const(m_layout.items)) {
+            QRect extent = item.geometry;
+            if (item.kind == TPageItemKind::Label || item.kind == TPageItemKind::Edit)
+                extent.setWidth(
+                    std::max(extent.width(), PdfTextWidthPixels(item.text, item.points, item.bold)));
+            if (item.kind == TPageItemKind::CheckBox)
+                extent.setSize(extent.size().expandedTo(QSize(kCheckSquareX, kCheckSquareY)));
+            int top = extent.top();
+            if (pageBreak > 0 && top >= pageBreak)
+                top -= pageBreak;
+            else if (pageBreak > 0 && extent.top() + extent.height() > pageBreak)
+                Fail(item.line, u"\"%1\" crosses the page break"_s.arg(item.name));
+            if (extent.left() + extent.width() > kSheetPixelsX || top + extent.height() > kSheetPixelsY)
+                Fail(item.line, u"\"%1\" reaches beyond the A4 sheet (%2 × %3 pixels)"_s.arg(item.name)
+                                    .arg(kSheetPixelsX)
+                                    .arg(kSheetPixelsY));
+        }
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_fileName;
+    QString m_language;
+    TPageLayout m_layout;
+    QHash<QString, int> m_names;
+    QList<TPendingName> m_pending;
+    bool m_seenPage = false;
+};
+
+} // namespace
+
+QStringList TChartLabels::Labels() const
+{
+    QStringList labels;
+    for (const QString& label : {startPressure, endPressure, startTemperature, endTemperature})
+        if (!label.isEmpty())
+            labels << label;
+    return labels;
+}
+
+const TPageItem* TPageLayout::Item(const QString& name) const
+{
+    for (const TPageItem& item : items)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
+QStringList TPageLayout::ValueLabels() const
+{
+    QStringList labels;
+    for (const TChartLabels& chart : charts)
+        labels << chart.Labels();
+    return labels;
+}
+
+int TPageLayout::PageBreak() const
+{
+    for (const TPageItem& item : items)
+        if (item.kind == TPageItemKind::PageBreak)
+            return item.geometry.top() + item.geometry.height();
+    return 0;
+}
+
+int PdfTextWidthPixels(const QString& text, double points, bool bold)
+{
+    return int(std::ceil(PdfTextWidthMm(text, PdfSizeCode(points), bold) / kPageMmPerPixelX));
+}
+
+TPageLayout ReadPageDescription(QIODevice* device, const QString& fileName, const QString& language)
+{
+    return TReader(device, fileName, language).Read();
+}
+
+TPageLayout ReadPageDescription(const QString& path, const QString& language)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+    return ReadPageDescription(&file, path, language);
+}

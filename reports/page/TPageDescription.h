@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TBevel.h"
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// What a report page is made of. Each item becomes one control on the page panel, in the order of
+// the description, which is also the order the PDF rendering walks.
+enum class TPageItemKind
+{
+    Label,
+    Edit,
+    MaskEdit,
+    CheckBox,
+    Bevel,
+    Image,
+    Chart,
+    PageBreak
+};
+
+// Which picture an image shows: the maker's logo at the top, the company logo at the bottom.
+enum class TPagePicture
+{
+    None,
+    Maker,
+    Company
+};
+
+struct TPageItem
+{
+    TPageItemKind kind = TPageItemKind::Label;
+    QString name;
+    int line = 0;      // line of the description file, for messages
+    QRect geometry;    // pixels on the page panel
+    double points = 8; // font size of labels and entry fields
+    bool bold = false;
+    QString text;      // labels: the caption in the page's language
+    int maxLength = 0; // entry fields: 0 when typing is not limited
+    QString mask;      // masked entry fields
+    TBevelShape shape = TBevelShape::bsBox;
+    TPagePicture picture = TPagePicture::None;
+    bool stretch = false;
+};
+
+// A value of the test shown on the page when it is shown: item := field of the current test.
+struct TPageFill
+{
+    QString item;
+    QString field;
+};
+
+// The value labels a chart writes when it takes over a test. An empty name: the chart has no
+// such label. emptyFirst: the labels are emptied before the curve is read, so a failed take-over
+// leaves them empty instead of showing the previous test's values.
+struct TChartLabels
+{
+    QString chart;
+    QString startPressure, endPressure, startTemperature, endTemperature;
+    bool emptyFirst = false;
+
+    QStringList Labels() const;
+};
+
+// One page description read for one language.
+struct TPageLayout
+{
+    QString fileName;
+    QString language;       // "DE", "EN" or "FR"
+    QSize window;           // client area of the report window
+    QSize panel;            // the page panel
+    QList<TPageItem> items; // in page order
+    QList<TPageFill> fills;
+    QList<TChartLabels> charts;
+    QList<QStringList> groups; // exclusive check boxes: ticking one unticks the others
+    QStringList ticks;         // check boxes ticked when the page is shown
+
+    const TPageItem* Item(const QString& name) const;
+    // The labels that charts write, emptied when the page is shown.
+    QStringList ValueLabels() const;
+    // The first page-break marker's bottom edge, or 0 when the page is printed on one sheet.
+    int PageBreak() const;
+};
+
+// The A4 sheet in page pixels: 0.3 mm across and 0.22 mm down per pixel.
+inline constexpr double kPageMmPerPixelX = 0.3;
+inline constexpr double kPageMmPerPixelY = 0.22;
+inline constexpr int kSheetPixelsX = 700;  // 210 mm
+inline constexpr int kSheetPixelsY = 1350; // 297 mm
+
+// Reads a page description for one language ("DE", "EN" or "FR"). Throws TError naming the file
+// and line of the first thing the PDF could not show: an unknown kind, a name that does not fit
+// its kind, a name used twice, a language without text, a bevel shape or font the PDF does not
+// draw, a text outside Windows-1252, an item outside its A4 sheet, or a binding that names a
+// missing item.
+TPageLayout ReadPageDescription(const QString& path, const QString& language);
+TPageLayout ReadPageDescription(QIODevice* device, const QString& fileName, const QString& language);
+
+// The width a label's text takes in the PDF, in page pixels (rounded up).
+int PdfTextWidthPixels(const QString& text, double points, bool bold);
