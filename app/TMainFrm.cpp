@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
@@ -286,12 +287,17 @@ void TMainFrm::OpenReportForm(const QString& formName)
         throw TError(Compose({Msg(u"Label78"_s), className}));
     form->setWindowFlag(Qt::Window, true);
     m_reportForm = form;
-    if (auto* master = Windows::Find(u"ReportMasterFrm"_s))
-        for (const QString& name : {u"PDFFrmBitBtn"_s, u"VorgabeSpeichernCheckBox"_s}) {
-            auto* from = master->findChild<QAbstractButton*>(name);
-            auto* to = form->findChild<QAbstractButton*>(name);
-            if (from && to)
-                to->setText(from->text());
+    // The translated captions of the base window's top bar.
+    if (auto* master = Windows::Get<TReportMasterFrm>(u"ReportMasterFrm"_s))
+        for (QObject* child : master->TopPanel->children()) {
+            const QString name = child->objectName();
+            if (auto* from = qobject_cast<QAbstractButton*>(child)) {
+                if (auto* to = form->findChild<QAbstractButton*>(name))
+                    to->setText(from->text());
+            } else if (auto* from = qobject_cast<QLabel*>(child)) {
+                if (auto* to = form->findChild<QLabel*>(name))
+                    to->setText(from->text());
+            }
         }
     form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     form->show();
@@ -308,6 +314,7 @@ TReportContext TMainFrm::ReportContext()
     context.applyLanguage = [] { ApplyLanguage(Language); };
     context.settingsFile = GetSettingsFileName();
     context.dataFolder = GetDataFolder();
+    context.documentsFolder = GetDocumentsFolder();
     return context;
 }
 

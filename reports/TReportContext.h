@@ -22,4 +22,6 @@ struct TReportContext
     std::function<void()> applyLanguage;
     QString settingsFile;
     QString dataFolder;
+    // Where "PDF speichern unter…" starts the first time.
+    QString documentsFolder;
 };

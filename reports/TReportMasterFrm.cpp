@@ -1,5 +1,6 @@
 #include "TReportMasterFrm.h"
 
+#include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "Platform.h"
 #include "ReportPdf.h"
@@ -10,20 +11,26 @@
 #include "TIniFile.h"
 #include "TPageBuilder.h"
 #include "TTable.h"
+#include "uFormulare.h"
+#include "uGlobal.h"
 #include "uReportTypes.h"
 #include "WindowRegistry.h"
 
 #include <cmath>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -113,9 +120,16 @@ void TReportMasterFrm::BuildWindow(QSize client)
     PDFFrmBitBtn->setObjectName(u"PDFFrmBitBtn"_s);
     PDFFrmBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     PDFFrmBitBtn->setGeometry(8, 8, 150, 28);
+    PDFSaveAsBitBtn = new QPushButton(u"PDF speichern unter\u2026"_s, TopPanel);
+    PDFSaveAsBitBtn->setObjectName(u"PDFSaveAsBitBtn"_s);
+    PDFSaveAsBitBtn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    PDFSaveAsBitBtn->setGeometry(166, 8, 190, 28);
     VorgabeSpeichernCheckBox = new QCheckBox(u"Vorgabe speichern"_s, TopPanel);
     VorgabeSpeichernCheckBox->setObjectName(u"VorgabeSpeichernCheckBox"_s);
-    VorgabeSpeichernCheckBox->setGeometry(176, 12, 220, 20);
+    VorgabeSpeichernCheckBox->setGeometry(370, 12, 220, 20);
+    PDFWriteErrorLabel = new QLabel(u"Die PDF-Datei kann nicht geschrieben werden:"_s, TopPanel);
+    PDFWriteErrorLabel->setObjectName(u"PDFWriteErrorLabel"_s);
+    PDFWriteErrorLabel->setVisible(false);
     EmptyImage = new TImage(TopPanel);
     EmptyImage->setObjectName(u"EmptyImage"_s);
     QImage blank(129, 50, QImage::Format_RGB32);
@@ -140,6 +154,7 @@ void TReportMasterFrm::BuildWindow(QSize client)
     FrmScrollBox->setWidget(FrmPanel);
 
     connect(PDFFrmBitBtn, &QPushButton::clicked, this, [this] { PDFFrmBitBtnClick(); });
+    connect(PDFSaveAsBitBtn, &QPushButton::clicked, this, [this] { PDFSaveAsBitBtnClick(); });
 }
 
 // What the description binds: chart clicks to their take-over, and exclusive groups to the
@@ -499,7 +514,78 @@ void TReportMasterFrm::PDFFrmBitBtnClick()
         PdfPageOffset = 0;
         const QString path = PdfFileName(Platform::Now().time());
         SaveReportPdf(this, path);
+        // Listed, so that the program deletes it at the end unless the user changed it.
+        RecordReportPdf(path);
         Platform::ShellOpen(path);
+    });
+}
+
+QString TReportMasterFrm::SafeFileName(const QString& name)
+{
+    QString safe;
+    for (const QChar c : name)
+        safe += c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c) ? u'_' : c;
+    // Windows refuses names that end in a dot or a blank.
+    while (safe.endsWith(u'.') || safe.endsWith(u' '))
+        safe.chop(1);
+    return safe.trimmed();
+}
+
+QString TReportMasterFrm::ProposedPdfName() const
+{
+    QString title;
+    for (int row = 1; row <= FormularCount; ++row)
+        if (Formular(row).FormName.mid(7) == objectName().mid(7))
+            title = Formular(row).Title;
+    QStringList parts;
+    for (const QString& part :
+         {title.isEmpty() ? objectName().mid(7) : title, Field(u"customer"_s, u"K1"_s).trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    if (m_context.tests && m_context.tests->Active() && !m_context.tests->IsEmpty()) {
+        const QDate date = m_context.tests->FieldByName(u"SD"_s).AsDate();
+        if (date.isValid())
+            parts << date.toString(u"yyyy-MM-dd"_s);
+    }
+    return SafeFileName(parts.join(u" - "_s)) + u".pdf"_s;
+}
+
+void TReportMasterFrm::PDFSaveAsBitBtnClick()
+{
+    Guarded(this, [&] {
+        QString folder =
+            m_context.settingsFile.isEmpty()
+                ? QString()
+                : TIniFile(m_context.settingsFile).ReadString(objectName(), u"PdfFolder"_s, QString());
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = m_context.documentsFolder;
+        Dialogs::TFileRequest request;
+        request.save = true;
+        request.title = PDFSaveAsBitBtn->text();
+        request.folder = folder;
+        request.fileName = ProposedPdfName();
+        request.filter = u"PDF (*.pdf)"_s;
+        request.defaultSuffix = u"pdf"_s;
+        const QString target = Dialogs::SaveFile(this, request);
+        if (target.isEmpty())
+            return;
+        // The page is written as "PDF erzeugen" writes it, under the same name (which the document
+        // information carries), then put in place in one step; a failure leaves nothing there.
+        QTemporaryDir staging;
+        const QString staged =
+            staging.path() + u"/"_s + QFileInfo(PdfFileName(Platform::Now().time())).fileName();
+        PdfPageNumber = 1;
+        PdfPageOffset = 0;
+        SaveReportPdf(this, staged);
+        QFile source(staged);
+        QSaveFile file(target);
+        const bool written = source.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly) &&
+                             file.write(source.readAll()) == source.size() && file.commit();
+        if (!written)
+            throw TError(PDFWriteErrorLabel->text() + u" "_s + QDir::toNativeSeparators(target));
+        if (!m_context.settingsFile.isEmpty())
+            TIniFile(m_context.settingsFile)
+                .WriteString(objectName(), u"PdfFolder"_s, QFileInfo(target).absolutePath());
     });
 }
 

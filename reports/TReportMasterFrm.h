@@ -32,6 +32,10 @@ public:
     QWidget* FrmSheet = nullptr;
     QWidget* TopPanel = nullptr;
     QPushButton* PDFFrmBitBtn = nullptr;
+    QPushButton* PDFSaveAsBitBtn = nullptr;
+    // Never shown: the translated start of the message when a PDF cannot be written where the user
+    // chose.
+    QLabel* PDFWriteErrorLabel = nullptr;
     QCheckBox* VorgabeSpeichernCheckBox = nullptr;
     TImage* EmptyImage = nullptr;
     QScrollArea* FrmScrollBox = nullptr;
@@ -66,6 +70,12 @@ public:
     // Writes the page as PDF into the data folder and opens it; shows an error instead when the
     // file cannot be written.
     void PDFFrmBitBtnClick();
+    // Writes the same PDF to a file the user picks; the program never deletes that file.
+    void PDFSaveAsBitBtnClick();
+    // The name offered for it: catalogue title, customer name and test date, with the characters
+    // file systems refuse replaced.
+    QString ProposedPdfName() const;
+    static QString SafeFileName(const QString& name);
     // The take-over of a chart of the page: the curve and the chart's value labels; errors shown.
     void ChartClick(const QString& chart);
 

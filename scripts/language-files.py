@@ -274,6 +274,9 @@ TEXTS = {
     "OK": ("OK", "OK"),
     # Report base window
     "PDF erzeugen": ("Create PDF", "Créer le PDF"),
+    "PDF speichern unter\u2026": ("Save PDF as\u2026", "Enregistrer le PDF sous\u2026"),
+    "Die PDF-Datei kann nicht geschrieben werden:": ("The PDF file cannot be written:",
+                                                      "Impossible d'écrire le fichier PDF :"),
     "Vorgabe speichern": ("Save as default", "Enregistrer comme modèle"),
     # Search box
     "Weiter suchen": ("Find next", "Rechercher la suite"),

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -196,12 +197,103 @@ QTime ParseTime(const QString& text)
     return time.isValid() ? time : QTime();
 }
 
+namespace {
+
+// The report files the program wrote into the data folder, one line each: name, size and
+// modification time (milliseconds since 1970, UTC) as they were when written.
+const QByteArray kReportListHeader = "TQ5 Report PDF files 1";
+
+struct TReportFile
+{
+    QString name;
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+QString ReportListPath(const QString& folder)
+{
+    return folder + u"/"_s + ReportFileListName;
+}
+
+// The list's entries; false when there is a list that is not one of ours (or a cut one).
+bool ReadReportList(const QString& folder, QList<TReportFile>* entries)
+{
+    QFile file(ReportListPath(folder));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A complete list is the header, its entries, each ended by a line break.
+    if (lines.size() < 2 || lines.first() != kReportListHeader || !lines.last().isEmpty())
+        return false;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split('\t');
+        bool sizeOk = false, timeOk = false;
+        TReportFile entry;
+        if (parts.size() == 3) {
+            entry.name = QString::fromUtf8(parts[0]);
+            entry.size = parts[1].toLongLong(&sizeOk);
+            entry.modified = parts[2].toLongLong(&timeOk);
+        }
+        if (!sizeOk || !timeOk || entry.name.isEmpty() || entry.name.contains(u'/') ||
+            entry.name.contains(u'\\') || entry.name == u".."_s)
+            return false;
+        entries->append(entry);
+    }
+    return true;
+}
+
+void WriteReportList(const QString& folder, const QList<TReportFile>& entries)
+{
+    QByteArray bytes = kReportListHeader + '\n';
+    for (const TReportFile& entry : entries)
+        bytes += entry.name.toUtf8() + '\t' + QByteArray::number(entry.size) + '\t' +
+                 QByteArray::number(entry.modified) + '\n';
+    QSaveFile file(ReportListPath(folder));
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+bool Unchanged(const QFileInfo& info, const TReportFile& entry)
+{
+    return info.isFile() && info.size() == entry.size &&
+           info.lastModified().toMSecsSinceEpoch() == entry.modified;
+}
+
+} // namespace
+
+void RecordReportPdf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    QList<TReportFile> entries;
+    if (!ReadReportList(folder, &entries))
+        entries.clear();
+    entries.removeIf([&](const TReportFile& e) { return e.name == info.fileName(); });
+    entries.append({info.fileName(), info.size(), info.lastModified().toMSecsSinceEpoch()});
+    WriteReportList(folder, entries);
+}
+
 void DeleteReportPdfs()
 {
     const QString folder = GetDataFolder();
-    // Files of any attribute, hidden and system ones included; folders stay.
-    const QStringList names = QDir(folder).entryList({u"*.pdf"_s}, QDir::Files | QDir::Hidden | QDir::System |
-                                                                       QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        QFile::remove(folder + u'/' + name); // a file a viewer holds open stays, without a message
+    QList<TReportFile> entries;
+    if (!ReadReportList(folder, &entries)) {
+        // Not a list of ours: nothing is deleted, and a list of ours takes its place.
+        WriteReportList(folder, {});
+        return;
+    }
+    if (entries.isEmpty())
+        return;
+    QList<TReportFile> left;
+    for (const TReportFile& entry : std::as_const(entries)) {
+        const QString path = folder + u'/' + entry.name;
+        // A file the user changed (a viewer saved over it) is the user's now.
+        if (!Unchanged(QFileInfo(path), entry))
+            continue;
+        if (!QFile::remove(path)) // a file a viewer holds open stays, without a message
+            left.append(entry);
+    }
+    WriteReportList(folder, left);
 }

@@ -67,5 +67,11 @@ QString FormatTime(QTime time);
 // "h:m" or "h:m:s" with one or two digits each; an invalid QTime when the text is not a time.
 QTime ParseTime(const QString& text);
 
-// Deletes every "*.pdf" file in the data folder; one that cannot be deleted is left, silently.
+// The list in the data folder of the report files the program wrote there.
+inline const QString ReportFileListName = QStringLiteral("ReportFiles.lst");
+// Adds a report file the program has just written to the list of its folder.
+void RecordReportPdf(const QString& path);
+// Deletes the report files of the list that still have the size and time the program wrote; a
+// file the user changed, and every file the program did not write, stays. One that cannot be
+// deleted is left, silently, and stays listed. A list that is not ours deletes nothing.
 void DeleteReportPdfs();

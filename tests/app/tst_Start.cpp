@@ -208,6 +208,7 @@ private slots:
         TTestHome home;
         const QString data = GetDataFolder();
         QVERIFY(WriteAll(data + u"/BDTRGI2008_101010.pdf"_s, "%PDF"));
+        RecordReportPdf(data + u"/BDTRGI2008_101010.pdf"_s); // a report written by an earlier run
         QVERIFY(WriteAll(data + u"/TQ5Report.DB.keep"_s, "x"));
         QPointer<QWidget> debug;
         const int status = RunProgramWith([&](TMainFrm& main) {

@@ -601,6 +601,7 @@ private slots:
         QVERIFY(!QFile::exists(TDatabase::DatabasePath()));
         const QString pdf = GetDataFolder() + u"/BDTRGI2008_101500.pdf"_s;
         QVERIFY(WriteAll(pdf, "%PDF-1.4"));
+        RecordReportPdf(pdf); // as the report's PDF button does
         QVERIFY(WriteAll(GetDataFolder() + u"/keep.txt"_s, "x"));
         rig.frm->show();
         QTRY_VERIFY(rig.frm->KundenTable->Active());

@@ -219,26 +219,71 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    // At the end the program deletes only the report files it wrote and nobody changed since.
+    void deleteReportPdfs_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("listReplaced");
+        QTest::newRow("written in this run, unchanged") << u""_s << true << false;
+        QTest::newRow("listed by a run that crashed") << u"crashed"_s << true << false;
+        QTest::newRow("overwritten by the user, other size") << u"size"_s << false << false;
+        QTest::newRow("saved again by a viewer, other time") << u"time"_s << false << false;
+        QTest::newRow("never written by the program") << u"unlisted"_s << false << false;
+        QTest::newRow("damaged list") << u"damaged"_s << false << true;
+        QTest::newRow("list that is not ours") << u"foreign"_s << false << true;
+        QTest::newRow("empty list") << u"empty"_s << false << true;
+        QTest::newRow("cut list") << u"cut"_s << false << true;
+    }
     void deleteReportPdfs()
     {
+        QFETCH(QString, change);
+        QFETCH(bool, deleted);
+        QFETCH(bool, listReplaced);
         TTestHome home;
         const QString data = GetDataFolder();
-        const QStringList gone{u"BDTRGI2008_103000.pdf"_s, u"UPPER.PDF"_s, u".hidden.pdf"_s, u"a b.Pdf"_s};
-        const QStringList kept{u"TQ5Report.INI"_s, u"report.pdf.txt"_s, u"x.pdfx"_s,
-                               u"folder.pdf/inner.pdf"_s, u"Demodata/demo.pdf"_s};
-        for (const QString& name : gone + kept)
-            QVERIFY(WriteAll(data + u'/' + name, "%PDF-1.4\n"));
-        // A PDF in a folder outside the data folder is none of ours.
-        QVERIFY(WriteAll(home.path() + u"/other.pdf"_s, "x"));
+        const QString report = data + u"/BDTRGI2008_103000.pdf"_s;
+        const QString list = data + u"/"_s + ReportFileListName;
+        QVERIFY(WriteAll(report, "%PDF-1.4 report\n"));
+        if (change != u"unlisted"_s)
+            RecordReportPdf(report);
+        QFile file(report);
+        if (change == u"size"_s)
+            QVERIFY(WriteAll(report, "%PDF-1.4 report, signed\n"));
+        if (change == u"time"_s) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+            file.close();
+        }
+        if (change == u"crashed"_s) {
+            // The list as an earlier run left it: the program ends without having written anything.
+            const QByteArray before = ReadAll(list);
+            QVERIFY(QFile::remove(list));
+            QVERIFY(WriteAll(list, before));
+        }
+        const QByteArray listed = ReadAll(list);
+        if (change == u"damaged"_s)
+            QVERIFY(WriteAll(list, QByteArray(listed).replace('\t', ' ')));
+        if (change == u"foreign"_s)
+            QVERIFY(WriteAll(list, "BDTRGI2008_103000.pdf\n"));
+        if (change == u"empty"_s)
+            QVERIFY(WriteAll(list, ""));
+        if (change == u"cut"_s)
+            QVERIFY(WriteAll(list, listed.left(listed.size() - 3)));
+        // Other files of the data folder are never the program's reports.
+        QVERIFY(WriteAll(data + u"/other.pdf"_s, "%PDF-1.4\n"));
 
         TScriptedDialogs dialogs;
         DeleteReportPdfs();
-        for (const QString& name : gone)
-            QVERIFY2(!QFileInfo::exists(data + u'/' + name), qPrintable(name));
-        for (const QString& name : kept)
-            QVERIFY2(QFileInfo::exists(data + u'/' + name), qPrintable(name));
-        QVERIFY(QFileInfo::exists(home.path() + u"/other.pdf"_s));
+        QCOMPARE(!QFileInfo::exists(report), deleted);
+        QVERIFY(QFileInfo::exists(data + u"/other.pdf"_s));
         QVERIFY(dialogs.messages.isEmpty());
+        if (listReplaced)
+            QCOMPARE(ReadAll(list), QByteArray("TQ5 Report PDF files 1\n"));
+        // A second end deletes nothing more and leaves what stayed alone.
+        DeleteReportPdfs();
+        QCOMPARE(!QFileInfo::exists(report), deleted);
     }
 
     // A PDF a viewer holds open (here: one that cannot be deleted) stays, without a message, and
@@ -247,9 +292,10 @@ private slots:
     {
         TTestHome home;
         const QString data = GetDataFolder();
-        QVERIFY(WriteAll(data + u"/a.pdf"_s, "x"));
-        QVERIFY(WriteAll(data + u"/held.pdf"_s, "x"));
-        QVERIFY(WriteAll(data + u"/z.pdf"_s, "x"));
+        for (const QString& name : {u"a.pdf"_s, u"held.pdf"_s, u"z.pdf"_s}) {
+            QVERIFY(WriteAll(data + u'/' + name, "x"));
+            RecordReportPdf(data + u'/' + name);
+        }
         TScriptedDialogs dialogs;
         if (SetImmutable(data + u"/held.pdf"_s, true)) {
             DeleteReportPdfs();
