@@ -2,6 +2,7 @@
 
 #include "PdfTextMetrics.h"
 #include "ReportPdf.h"
+#include "TError.h"
 #include "TLangResFrm.h"
 #include "TReportFormRegistry.h"
 #include "TReportMasterFrm.h"
@@ -79,13 +80,20 @@ TReportContext TReportRig::Context()
     context.companyData = [this] { return company; };
     context.message = &Msg;
     context.settingsFile = GetSettingsFileName();
-    context.dataFolder = GetDataFolder();
+    context.dataFolder = dataFolder.isEmpty() ? GetDataFolder() : dataFolder;
     return context;
 }
 
 std::unique_ptr<TReportMasterFrm> TReportRig::Open(const QString& formName)
 {
-    QWidget* made = CreateReportForm(u"T"_s + formName, Context(), nullptr);
+    QWidget* made = nullptr;
+    try {
+        made = CreateReportForm(u"T"_s + formName, Context(), nullptr);
+    } catch (const std::exception& e) {
+        // A form whose description is missing or refused: the test names why.
+        QTest::qFail(qPrintable(ErrorText(e)), __FILE__, __LINE__);
+        return nullptr;
+    }
     auto* form = qobject_cast<TReportMasterFrm*>(made);
     if (!form) {
         delete made;

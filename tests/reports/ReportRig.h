@@ -25,6 +25,7 @@ public:
     TTestHome home;
     TDatabase db;
     TCompanyData company;
+    QString dataFolder; // where the forms write their PDF files: the data folder unless set
 
     // Appends a customer and makes it current; its tests follow it.
     void AddCustomer(const QString& kn, const QStringList& lines = {});
@@ -34,7 +35,8 @@ public:
     void AddReadings(const QList<double>& values);
 
     TReportContext Context();
-    // A report form of the registry, shown; null (and a test failure) when it cannot be made.
+    // A report form of the registry, shown; null, with the test failed with the reason, when it
+    // cannot be made.
     std::unique_ptr<TReportMasterFrm> Open(const QString& formName);
     // Writes the form's page as PDF into the home and returns the path.
     QString WritePdf(TReportMasterFrm* form, const QString& name = QStringLiteral("page.pdf"));

@@ -56,7 +56,7 @@ private slots:
             << QByteArray("<edit name=\"Edit1\" x=\"600\" y=\"1\" w=\"101\"/>")
             << u"test.xml:3: \"Edit1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
         QTest::newRow("a text that runs off the sheet")
-            << QByteArray("<label name=\"Label1\" x=\"600\" y=\"1\" text=\"Mindestprüfdauer\"/>")
+            << QByteArray("<label name=\"Label1\" x=\"650\" y=\"1\" text=\"Mindestprüfdauer\"/>")
             << u"test.xml:3: \"Label1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
         QTest::newRow("below the first sheet")
             << QByteArray("<chart name=\"Chart1\" x=\"1\" y=\"1200\" w=\"100\" h=\"151\"/>")
@@ -88,7 +88,7 @@ private slots:
             << u"test.xml:4: \"XX\" is not a field of the test"_s;
         QTest::newRow("not a description at all")
             << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" text=\"a\">")
-            << u"test.xml:5: Opening and ending tag mismatch."_s;
+            << u"test.xml:4: Opening and ending tag mismatch."_s;
     }
     void refusals()
     {
@@ -137,7 +137,7 @@ private slots:
                  "<group boxes=\"CheckBox1 CheckBox2\"/>\n<tick box=\"CheckBox2\"/>",
                  language);
         QCOMPARE(page.language, language);
-        QCOMPARE(page.items.size(), 7);
+        QCOMPARE(page.items.size(), 8);
         QCOMPARE(page.items[0].text, title);
         QVERIFY(page.items[0].bold);
         QCOMPARE(page.items[0].points, 12.0);

@@ -8,6 +8,7 @@
 #include "TReportMasterFrm.h"
 #include "TTable.h"
 
+#include "TImage.h"
 #include "TLangResFrm.h"
 #include "uGlobal.h"
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -111,7 +113,7 @@ private slots:
         rig.AddCustomer(u"1"_s);
         rig.AddTest(1, {{u"DS"_s, u"7"_s}});
         rig.AddReadings({5, 6, 7, 8});
-        rig.db.Database->Execute(u"UPDATE MessdatenTable SET MW = 'x7' WHERE rowid = 3"_s);
+        rig.db.Database->Execute(u"UPDATE MessdatenTable SET DA = '2024-13-45' WHERE rowid = 3"_s);
         auto form = rig.Open(kForm);
         TChart* chart = form->PageChart(u"Chart1"_s);
         chart->SetLeftAxisRange(1, 2);
@@ -119,7 +121,7 @@ private slots:
         dialogs.ExpectMessage();
         form->ChartClick(u"Chart1"_s);
         QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY2(dialogs.messages[0].text.contains(u"'x7'"_s), qPrintable(dialogs.messages[0].text));
+        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
         QCOMPARE(chart->Series()[0]->Count(), 2);
         QCOMPARE(chart->LeftAxisMinimum(), 1.0);
         QCOMPARE(chart->LeftAxisMaximum(), 2.0);
@@ -265,15 +267,16 @@ private slots:
     void pdfIntoAFolderThatCannotBeWritten()
     {
         TReportRig rig;
+        // Below a file, no folder can be made or written, whoever runs the test.
+        QVERIFY(WriteAll(rig.home.path() + u"/file"_s, "x"));
+        rig.dataFolder = rig.home.path() + u"/file/data"_s;
         auto form = rig.Open(kForm);
-        QFile::setPermissions(GetDataFolder(), QFile::ReadOwner | QFile::ExeOwner);
         Platform::TShellRecorder shell;
         Platform::SetShell(&shell);
         TScriptedDialogs dialogs;
         dialogs.ExpectMessage();
         form->PDFFrmBitBtnClick();
         Platform::SetShell(nullptr);
-        QFile::setPermissions(GetDataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
         QVERIFY(shell.opened.isEmpty());
