@@ -1,9 +1,11 @@
-#include "ReportFormFixture.h"
+#include "PageInput.h"
+#include "PdfReaders.h"
+#include "ReportRig.h"
+#include "TestMain.h"
 #include "TIniFile.h"
 #include "TPageBuilder.h"
-
-#include "PdfReaders.h"
-#include "TestMain.h"
+#include "TReportMasterFrm.h"
+#include "uGlobal.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -46,8 +48,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, typed);
         QFETCH(QString, printed);
-        TReportFormFixture fixture;
-        auto form = fixture.Open(FormName(language));
+        TReportRig rig;
+        auto form = rig.Open(FormName(language));
         QVERIFY(form);
         QLineEdit* date = form->PageEdit(u"MaskEdit1"_s);
         QVERIFY(date);
@@ -55,7 +57,7 @@ private slots:
         date->setCursorPosition(0);
         TypeInto(date, typed);
 
-        const QString path = fixture.Pdf(form.get(), u"heating"_s);
+        const QString path = rig.WritePdf(form.get(), u"heating.pdf"_s);
         QCOMPARE(PdfReaders::QpdfProblems(path), QString());
         const QList<TPdfTextRun> runs = PdfTextRuns(path);
         const int before = RunIndex(runs, form->PageLabel(u"Label28"_s)->text());
@@ -84,11 +86,11 @@ private slots:
     void defaultsKeepEntriesAndBoxesButNotTheHeatingDate()
     {
         QFETCH(QString, language);
-        TReportFormFixture fixture;
-        fixture.AddCustomer(u"4711"_s, u"Erika Muster"_s);
+        TReportRig rig;
+        rig.AddCustomer(u"4711"_s, {u"Erika Muster"_s});
         {
-            auto form = fixture.Open(FormName(language));
-            const QList<QLineEdit*> edits = TReportFormFixture::UserEdits(form.get());
+            auto form = rig.Open(FormName(language));
+            const QList<QLineEdit*> edits = UserEdits(form.get());
             QCOMPARE(edits.size(), 15); // Edit7 to Edit18 and Edit20 to Edit22
             for (QLineEdit* edit : edits)
                 edit->setText(u"Eintrag "_s + edit->objectName());
@@ -101,15 +103,15 @@ private slots:
             form->VorgabeSpeichernCheckBox->setChecked(true);
             form->hide();
         }
-        const TIniFile ini(fixture.SettingsFile());
+        const TIniFile ini(GetSettingsFileName());
         const QString section = FormName(language);
         QVERIFY(!ini.ValueExists(section, u"MaskEdit1"_s));
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(ini.ReadString(section, u"CheckBox"_s + QString::number(i), QString()), u"1"_s);
 
-        auto form = fixture.Open(FormName(language));
+        auto form = rig.Open(FormName(language));
         QVERIFY(!form->VorgabeSpeichernCheckBox->isChecked());
-        for (QLineEdit* edit : TReportFormFixture::UserEdits(form.get()))
+        for (QLineEdit* edit : UserEdits(form.get()))
             QCOMPARE(edit->text(), u"Eintrag "_s + edit->objectName());
         QCOMPARE(form->PageEdit(u"Edit1"_s)->text(), u"4711"_s);
         QCOMPARE(form->PageEdit(u"Edit2"_s)->text(), u"Erika Muster"_s);
@@ -131,10 +133,10 @@ private slots:
     {
         QFETCH(QString, yes);
         QFETCH(QString, no);
-        TReportFormFixture fixture;
+        TReportRig rig;
         for (const QString& language : {u"DE"_s, u"EN"_s, u"FR"_s}) {
             {
-                auto form = fixture.Open(FormName(language));
+                auto form = rig.Open(FormName(language));
                 QCheckBox* yesBox = form->PageCheckBox(yes);
                 QCheckBox* noBox = form->PageCheckBox(no);
                 QTest::mouseClick(yesBox, Qt::LeftButton);
@@ -148,11 +150,11 @@ private slots:
                 form->VorgabeSpeichernCheckBox->setChecked(true);
                 form->hide();
             }
-            auto form = fixture.Open(FormName(language));
+            auto form = rig.Open(FormName(language));
             QVERIFY2(form->PageCheckBox(yes)->isChecked(), qPrintable(language));
             QVERIFY2(form->PageCheckBox(no)->isChecked(), qPrintable(language));
             // The PDF crosses both boxes: two heavy strokes each.
-            const QString path = fixture.Pdf(form.get(), u"boxes_"_s + language);
+            const QString path = rig.WritePdf(form.get(), u"boxes_"_s + language + u".pdf"_s);
             const QByteArray pdf = PdfReaders::WithoutImageData(ReadAll(path));
             QCOMPARE(pdf.count("\r\n1 w\r\nS"), 4);
         }

@@ -1,15 +1,21 @@
-#include "ReportFormFixture.h"
-#include "TChart.h"
-
+#include "PageInput.h"
 #include "PdfReaders.h"
 #include "Platform.h"
+#include "ReportRig.h"
 #include "ScriptedDialogs.h"
+#include "TChart.h"
 #include "TestMain.h"
+#include "TLangResFrm.h"
+#include "TReportFormRegistry.h"
+#include "TReportMasterFrm.h"
+#include "TTable.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -57,13 +63,18 @@ private slots:
     void takeOverChangesOnlyTheChartAndItsValueLabels()
     {
         QFETCH(QString, language);
-        TReportFormFixture fixture;
-        fixture.AddCustomer(u"100"_s, u"Stadtwerke"_s);
-        fixture.AddTest(5, u"48.3"_s, u"47.9"_s, u"mbar"_s, u"11.2"_s, u"11.6"_s, u"TQ5-0815"_s);
-        fixture.AddReadings({48.3, 48.2, 48.0, 47.9});
-        auto form = fixture.Open(FormName(language));
+        TReportRig rig;
+        rig.AddCustomer(u"100"_s, {u"Stadtwerke"_s});
+        rig.AddTest(5, {{u"DS"_s, u"48.3"_s},
+                        {u"DE"_s, u"47.9"_s},
+                        {u"EH"_s, u"mbar"_s},
+                        {u"ST"_s, u"11.2"_s},
+                        {u"ET"_s, u"11.6"_s},
+                        {u"NR"_s, u"TQ5-0815"_s}});
+        rig.AddReadings({48.3, 48.2, 48.0, 47.9});
+        auto form = rig.Open(FormName(language));
         QCOMPARE(form->PageLabel(u"Label31"_s)->text(), u"TQ5-0815"_s);
-        const QList<QLineEdit*> edits = TReportFormFixture::UserEdits(form.get());
+        const QList<QLineEdit*> edits = UserEdits(form.get());
         QCOMPARE(edits.size(), 25); // Edit7 to Edit31
         for (QLineEdit* edit : edits)
             edit->setText(u"getippt "_s + edit->objectName());
@@ -82,8 +93,13 @@ private slots:
         QCOMPARE(PageTexts(form.get()), expected);
 
         // A second test selected in the meantime replaces the first on the chart, and only there.
-        fixture.AddTest(5, u"50"_s, u"49,5"_s, u"hPa"_s, u"9"_s, u"10"_s, u"TQ5-0999"_s);
-        fixture.AddReadings({50, 49.5});
+        rig.AddTest(5, {{u"DS"_s, u"50"_s},
+                        {u"DE"_s, u"49,5"_s},
+                        {u"EH"_s, u"hPa"_s},
+                        {u"ST"_s, u"9"_s},
+                        {u"ET"_s, u"10"_s},
+                        {u"NR"_s, u"TQ5-0999"_s}});
+        rig.AddReadings({50, 49.5});
         ClickChart(chart);
         QCOMPARE(chart->Series().size(), 1);
         QCOMPARE(chart->Series().first()->Count(), 2);
@@ -94,33 +110,44 @@ private slots:
         QCOMPARE(PageTexts(form.get()), expected);
     }
 
-    // The chart is wider than 250 pixels, so both lines of its placeholder start at the picture's
-    // left edge.
+    // The chart is wider than 250 pixels, so each line of its placeholder starts at the picture's
+    // left edge: the built-in text on the second line, a translation with "#" on both.
     void placeholderTextStartsAtTheLeftEdge_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("DE") << u"DE"_s;
-        QTest::newRow("EN") << u"EN"_s;
-        QTest::newRow("FR") << u"FR"_s;
+        QTest::addColumn<QString>("catalogueText");
+        QTest::addColumn<bool>("firstLine");
+        QTest::newRow("DE, built-in text") << u"DE"_s << QString() << false;
+        QTest::newRow("EN, two lines") << u"EN"_s << u"Click to take#the current test"_s << true;
+        QTest::newRow("FR, two lines") << u"FR"_s << u"Cliquer pour reprendre#la mesure actuelle"_s << true;
     }
     void placeholderTextStartsAtTheLeftEdge()
     {
         QFETCH(QString, language);
-        TReportFormFixture fixture;
-        auto form = fixture.Open(FormName(language));
+        QFETCH(QString, catalogueText);
+        QFETCH(bool, firstLine);
+        TLangResFrm catalogue;
+        if (!catalogueText.isEmpty())
+            catalogue.Label77->setText(catalogueText);
+        TReportRig rig;
+        auto form = rig.Open(FormName(language));
         TChart* chart = form->PageChart(u"Chart1"_s);
         QCOMPARE(chart->size(), QSize(553, 361));
         const QImage picture = chart->BackImage();
         QCOMPARE(picture.size(), QSize(200, 50));
         const QRgb paper = picture.pixel(picture.width() - 1, picture.height() - 1);
-        // The leftmost inked column of each line: the text starts at x = 0 (the "K" and the "M"
-        // have a pixel of side bearing at most).
-        for (const auto& [top, bottom] : {std::pair{0, 15}, std::pair{15, 50}}) {
+        // The leftmost inked column of each line: the text starts at x = 0 (a capital has a pixel of
+        // side bearing at most).
+        for (const auto& [top, bottom, inked] : {std::tuple{0, 15, firstLine}, std::tuple{15, 50, true}}) {
             int left = picture.width();
             for (int y = top; y < bottom; ++y)
                 for (int x = 0; x < left; ++x)
                     if (picture.pixel(x, y) != paper)
                         left = x;
+            if (!inked) {
+                QCOMPARE(left, picture.width());
+                continue;
+            }
             QVERIFY2(left <= 2, qPrintable(u"line from y = %1 starts at x = %2"_s.arg(top).arg(left)));
         }
     }
@@ -144,28 +171,36 @@ private slots:
     {
         QFETCH(QString, form);
         QFETCH(QString, input);
-        TReportFormFixture fixture;
+        TReportRig rig;
         TScriptedDialogs dialogs;
         Platform::TShellRecorder shell;
         Platform::SetShell(&shell);
         const auto restoreShell = qScopeGuard([] { Platform::SetShell(nullptr); });
         if (input != u"empty database"_s) {
-            fixture.AddCustomer(u"1"_s, u"Kunde"_s);
-            fixture.AddTest(5, u"1.5"_s, u"1.4"_s, u"bar"_s, u"20"_s, u"21"_s, u"7"_s);
-            fixture.AddReadings({1.5, 1.45});
+            rig.AddCustomer(u"1"_s, {u"Kunde"_s});
+            rig.AddTest(5, {{u"DS"_s, u"1.5"_s}, {u"EH"_s, u"bar"_s}});
+            rig.AddReadings({1.5, 1.45});
         }
-        if (input == u"unreadable reading"_s)
-            fixture.AddReadingWithoutValue();
+        if (input == u"unreadable reading"_s) {
+            // A reading whose value was never written.
+            TTable* readings = rig.db.MessdatenTable;
+            readings->Append();
+            readings->FieldByName(u"DA"_s).SetAsDate(QDate(2024, 3, 15));
+            readings->FieldByName(u"UZ"_s).SetAsTime(QTime(11, 0));
+            readings->Post();
+        }
+        TReportContext context = rig.Context();
         if (input == u"folder gone"_s)
-            fixture.dataFolder = fixture.home.path() + u"/gone"_s;
-
-        auto page = fixture.Open(form);
+            context.dataFolder = rig.home.path() + u"/gone"_s;
+        std::unique_ptr<TReportMasterFrm> page(
+            qobject_cast<TReportMasterFrm*>(CreateReportForm(u"T"_s + form, context, nullptr)));
         QVERIFY(page);
+        page->show();
         if (input == u"hostile entries"_s) {
             // Brackets and backslashes that end PDF strings, characters outside Windows-1252, and
             // far more than a line holds.
             const QString hostile = u"(a) \\ ) ( 漢字 € \u0007 "_s.repeated(200);
-            for (QLineEdit* edit : TReportFormFixture::UserEdits(page.get()))
+            for (QLineEdit* edit : UserEdits(page.get()))
                 edit->setText(hostile);
             if (QLineEdit* date = page->PageEdit(u"MaskEdit1"_s)) {
                 date->setCursorPosition(0);
