@@ -1,12 +1,15 @@
 #include "PageInput.h"
 #include "PdfReaders.h"
 #include "ReportRig.h"
+#include "TError.h"
 #include "TestMain.h"
 #include "TIniFile.h"
 #include "TPageBuilder.h"
+#include "TPageDescription.h"
 #include "TReportMasterFrm.h"
 #include "uGlobal.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +76,66 @@ private slots:
         // ... and the reader finds the sentence's words on either side of it.
         const QString text = PdfReaders::PdfToText(path);
         QVERIFY(text.contains(form->PageLabel(u"Label28"_s)->text()));
+    }
+
+    // A sentence runs on behind a field typed into it: "after" an entry field places an item at
+    // the field's right edge plus the gap; a language may place it by "x" instead.
+    void sentenceRunsOnAfterAnEntryField_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("fieldX");
+        QTest::addColumn<int>("restX");
+        const int firstWords = PdfTextWidthPixels(u"Die Anlage ist am"_s, 8, false);
+        QTest::newRow("DE: after the label, then after the field")
+            << u"DE"_s << 48 + firstWords + 4 << 48 + firstWords + 4 + 64 + 6;
+        QTest::newRow("EN: placed by x") << u"EN"_s << 67 << 136;
+    }
+    void sentenceRunsOnAfterAnEntryField()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, fieldX);
+        QFETCH(int, restX);
+        QByteArray xml = "<page languages=\"de en\">\n"
+                         "<label name=\"Label28\" x=\"48\" y=\"472\" de=\"Die Anlage ist am\" en=\"On\"/>\n"
+                         "<maskedit name=\"MaskEdit1\" after.de=\"Label28\" x.en=\"67\" y=\"472\" w=\"64\" "
+                         "mask=\"!cc/cc/cccc;1;_\"/>\n"
+                         "<label name=\"Label29\" after.de=\"MaskEdit1\" gap=\"6\" x.en=\"136\" y=\"472\" "
+                         "de=\"aufgeheizt\" en=\"heated up\"/>\n"
+                         "</page>\n";
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::ReadOnly);
+        const TPageLayout layout = ReadPageDescription(&buffer, u"test.xml"_s, language);
+        QCOMPARE(layout.Item(u"MaskEdit1"_s)->geometry, QRect(fieldX, 472, 64, 21));
+        QCOMPARE(layout.Item(u"Label29"_s)->geometry.topLeft(), QPoint(restX, 472));
+    }
+
+    // Only what has a width of its own can be followed: not a check box, not an item further down.
+    void sentenceCannotRunOnAfterOtherItems_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("after a check box")
+            << QByteArray("<checkbox name=\"CheckBox1\" x=\"48\" y=\"10\"/>\n"
+                          "<label name=\"Label1\" after=\"CheckBox1\" y=\"10\" text=\"Ja\"/>")
+            << u"test.xml:3: \"CheckBox1\" is not a label or entry field above this line"_s;
+        QTest::newRow("after an item further down")
+            << QByteArray("<label name=\"Label1\" after=\"Edit1\" y=\"10\" text=\"Ja\"/>\n"
+                          "<edit name=\"Edit1\" x=\"48\" y=\"10\" w=\"40\"/>")
+            << u"test.xml:2: \"Edit1\" is not a label or entry field above this line"_s;
+    }
+    void sentenceCannotRunOnAfterOtherItems()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QByteArray xml = "<page languages=\"de\">\n" + body + "\n</page>\n";
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            ReadPageDescription(&buffer, u"test.xml"_s, u"DE"_s);
+            QFAIL("the description was read");
+        } catch (const TError& error) {
+            QCOMPARE(error.message(), message);
+        }
     }
 
     // Everything the user typed and ticked comes back, but the heating date does not.
