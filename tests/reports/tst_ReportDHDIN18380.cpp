@@ -1,5 +1,6 @@
 #include "PageInput.h"
 #include "PdfReaders.h"
+#include "PdfTextMetrics.h"
 #include "ReportRig.h"
 #include "TError.h"
 #include "TestMain.h"
@@ -71,11 +72,16 @@ private slots:
         QVERIFY2(field >= 0, qPrintable(u"no text \"%1\" in the PDF"_s.arg(printed)));
         QCOMPARE(runs[field].y, runs[before].y);
         QCOMPARE(runs[after].y, runs[before].y);
-        QVERIFY(runs[before].x < runs[field].x);
-        QVERIFY(runs[field].x < runs[after].x);
-        // ... and the reader finds the sentence's words on either side of it.
+        // Each part ends before the next begins (widths in points of the PDF's 9-point Helvetica).
+        auto end = [&](int run) {
+            return runs[run].x + PdfTextWidthMm(runs[run].text, PdfSizeCode(8), false) * 72 / 25.4;
+        };
+        QVERIFY2(end(before) < runs[field].x, qPrintable(language));
+        QVERIFY2(end(field) < runs[after].x, qPrintable(language));
+        // ... and the reader finds the words on either side of it.
         const QString text = PdfReaders::PdfToText(path);
         QVERIFY(text.contains(form->PageLabel(u"Label28"_s)->text()));
+        QVERIFY(text.contains(form->PageLabel(u"Label29"_s)->text()));
     }
 
     // A sentence runs on behind a field typed into it: "after" an entry field places an item at
