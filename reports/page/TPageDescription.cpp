@@ -217,11 +217,13 @@ private:
         const int y = Int(u"y"_s, 0, true);
         int x = 0;
         if (Has(u"after"_s)) {
-            // Right after another label's text, as the next words of one sentence.
+            // Right after another label's text or entry field, as the next words of one sentence.
             const QString before = Attr(u"after"_s);
             const TPageItem* previous = m_layout.Item(before);
-            if (!previous || previous->kind != TPageItemKind::Label)
-                Fail(u"\"%1\" is not a label above this line"_s.arg(before));
+            if (!previous ||
+                (previous->kind != TPageItemKind::Label && previous->kind != TPageItemKind::Edit &&
+                 previous->kind != TPageItemKind::MaskEdit))
+                Fail(u"\"%1\" is not a label or entry field above this line"_s.arg(before));
             x = previous->geometry.left() + previous->geometry.width() + Int(u"gap"_s, 4);
         } else {
             x = Int(u"x"_s, 0, true);
