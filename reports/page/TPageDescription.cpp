@@ -399,6 +399,8 @@ private:
     {
         const int pageBreak = m_layout.PageBreak();
         for (const TPageItem& item : std::as_const(m_layout.items)) {
+            if (item.kind == TPageItemKind::PageBreak)
+                continue; // never drawn; its bottom edge is where the second sheet begins
             QRect extent = item.geometry;
             if (item.kind == TPageItemKind::Label || item.kind == TPageItemKind::Edit)
                 extent.setWidth(
