@@ -464,7 +464,9 @@ void BindCell(sqlite3_stmt* st, int n, const TRows& rows, const TCell& c)
     }
 }
 
-// A value as the file holds it (texts as their UTF-8 bytes) in the field's type.
+// A value as the file holds it (texts as their UTF-8 bytes) in the field's type. A text that is no
+// number, date or time of a field of that type comes back as the text itself, so that whoever
+// reads it can tell a damaged value from a real one and name it.
 QVariant DecodeStored(const TFieldDef& def, TCell::Kind kind, qint64 i, double f, const char* bytes, int len)
 {
     if (kind == TCell::Null || kind == TCell::Absent)
@@ -489,14 +491,26 @@ QVariant DecodeStored(const TFieldDef& def, TCell::Kind kind, qint64 i, double f
             return QVariant(f);
         if (kind == TCell::Int)
             return QVariant(double(i));
-        return QVariant(QByteArray(bytes, len).toDouble());
+        {
+            bool ok = false;
+            const double value = QByteArray(bytes, len).toDouble(&ok);
+            if (ok || len == 0)
+                return QVariant(value);
+        }
+        return QString::fromUtf8(bytes, len);
     case TFieldType::Date:
-        if (kind == TCell::Text)
-            return QVariant(ParseIsoDate(bytes, len));
+        if (kind == TCell::Text) {
+            if (const QDate date = ParseIsoDate(bytes, len); date.isValid() || len == 0)
+                return QVariant(date);
+            return QString::fromUtf8(bytes, len);
+        }
         return QVariant(QDate());
     case TFieldType::Time:
-        if (kind == TCell::Text)
-            return QVariant(ParseIsoTime(bytes, len));
+        if (kind == TCell::Text) {
+            if (const QTime time = ParseIsoTime(bytes, len); time.isValid() || len == 0)
+                return QVariant(time);
+            return QString::fromUtf8(bytes, len);
+        }
         return QVariant(QTime());
     }
     return {};
