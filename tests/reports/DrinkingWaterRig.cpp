@@ -111,7 +111,7 @@ QString TDrinkingWaterRig::Text(const QString& label) const
     return l ? l->text() : u"(no %1)"_s.arg(label);
 }
 
-QList<TPdfWord> PdfWords(const QString& path)
+QList<TPrintedWord> PrintedWords(const QString& path)
 {
     QProcess process;
     process.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
@@ -119,7 +119,7 @@ QList<TPdfWord> PdfWords(const QString& path)
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression word(
         uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
-    QList<TPdfWord> words;
+    QList<TPrintedWord> words;
     for (const auto& m : word.globalMatch(html)) {
         const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
@@ -128,7 +128,7 @@ QList<TPdfWord> PdfWords(const QString& path)
     return words;
 }
 
-QPointF PdfPlace(const QWidget* item)
+QPointF PrintedPlace(const QWidget* item)
 {
     constexpr double pointsPerMm = 72.0 / 25.4;
     return {item->x() * 0.3 * pointsPerMm, item->y() * 0.22 * pointsPerMm};

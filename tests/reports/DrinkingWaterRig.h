@@ -54,11 +54,11 @@ private:
 };
 
 // A word of a PDF page as "pdftotext -bbox" finds it, in points from the top left of the page.
-struct TPdfWord
+struct TPrintedWord
 {
     QString text;
     QRectF box;
 };
-QList<TPdfWord> PdfWords(const QString& path);
+QList<TPrintedWord> PrintedWords(const QString& path);
 // Where the PDF puts the left edge and the top of a page item, in points.
-QPointF PdfPlace(const QWidget* item);
+QPointF PrintedPlace(const QWidget* item);

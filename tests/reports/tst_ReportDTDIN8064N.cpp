@@ -69,25 +69,25 @@ private slots:
         // chart's labels are; the other charts' value places stay blank.
         const QString pdf = rig.WritePdf();
         QCOMPARE(PdfReaders::QpdfProblems(pdf), QString());
-        const QList<TPdfWord> words = PdfWords(pdf);
+        const QList<TPrintedWord> words = PrintedWords(pdf);
         const TChartValues& chart = Charts()[clicked];
         const QList<std::pair<QString, QString>> expected = {{chart.startPressure, u"11.42"_s},
                                                              {chart.endPressure, u"11.37"_s},
                                                              {chart.startTemperature, u"14.5"_s},
                                                              {chart.endTemperature, u"15.2"_s}};
         for (const auto& [label, value] : expected) {
-            QList<TPdfWord> found;
-            for (const TPdfWord& w : words)
+            QList<TPrintedWord> found;
+            for (const TPrintedWord& w : words)
                 if (w.text == value)
                     found << w;
             QCOMPARE(found.size(), 1);
-            const QPointF place = PdfPlace(rig.form()->PageLabel(label));
+            const QPointF place = PrintedPlace(rig.form()->PageLabel(label));
             QVERIFY2(qAbs(found[0].box.left() - place.x()) < 3, qPrintable(label));
         }
         int units = 0;
-        for (const TPdfWord& w : words)
+        for (const TPrintedWord& w : words)
             if (w.text == u"bar"_s || w.text == u"°C"_s)
-                units += w.box.top() > PdfPlace(rig.form()->PageChart(u"Chart1"_s)).y() + 40;
+                units += w.box.top() > PrintedPlace(rig.form()->PageChart(u"Chart1"_s)).y() + 40;
         QCOMPARE(units, 4);
     }
 

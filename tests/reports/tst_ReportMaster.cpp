@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TChart.h"
 #include "TestMain.h"
+#include "TImage.h"
 #include "TIniFile.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
