@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TChart.h"
 #include "TestMain.h"
+#include "TImage.h"
 #include "TIniFile.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
