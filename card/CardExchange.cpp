@@ -209,10 +209,10 @@ void ListCardFiles(const QString& root, QStringList& list)
         list.append(info.filePath());
 }
 
-void ImportCardFiles(const TCardHost& host)
+int ImportCardFiles(const TCardHost& host)
 {
     if (CardExchangeBusy())
-        return;
+        return 0;
     TCardRun run(host, true);
     THiddenLists lists(host);
     TStatusClear status(host);
@@ -220,18 +220,21 @@ void ImportCardFiles(const TCardHost& host)
     ListCardFiles(Platform::DriveRoot(DataDrive), files);
     if (files.isEmpty()) {
         Dialogs::Information(host.window, AppTitle(), Msg(u"Label43"_s));
-        return;
+        return 0;
     }
     TImporter importer(host);
     TDatabase& db = *host.database;
     const int count = int(files.size());
     TWaitScope wait(Msg(u"Label44"_s), 0, count - 1, WaitOf(host));
     TStatusClear::SetStatus(host, QString());
+    int withoutCustomer = 0;
     for (int n = 1; n <= count; ++n) {
         wait.Step(n);
         TStatusClear::SetStatus(host, MsgF(u"Label45"_s, {QString::number(n), QString::number(count)}));
         importer->ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, files[n - 1]);
+        withoutCustomer += importer->MessungenOhneKunde;
     }
+    return withoutCustomer;
 }
 
 void LoadMesFromCard(const TCardHost& host)
@@ -243,11 +246,16 @@ void LoadMesFromCard(const TCardHost& host)
         return;
     }
     const quint32 start = Platform::TickCount();
-    ImportCardFiles(host);
+    const int withoutCustomer = ImportCardFiles(host);
     // The duration is reported one second longer than it took.
     const quint32 elapsed = Platform::TickCount() + 1000u - start;
     if (!NoProt && host.protocol)
         host.protocol(Msg(u"Label59"_s) + u" : "_s + TDatabaseImpExpFrm::ElapsedText(elapsed));
+    // The card keeps those tests: with a customer chosen, the next import attaches them.
+    if (withoutCustomer > 0)
+        Dialogs::Information(
+            host.window, Msg(u"Label57"_s),
+            Compose({MsgF(u"Label105"_s, {QString::number(withoutCustomer)}), Msg(u"Label106"_s)}));
 }
 
 bool ClearCard(const QString& root, TWaitFrm* waitFrm)

@@ -39,12 +39,14 @@ struct TCardHost
 bool CardExchangeBusy();
 
 // The button "Von Karte laden": checks the card drive (DataDrive), imports every measurement file
-// of the card and writes the duration into the protocol. Throws TError when an error ended the
+// of the card and writes the duration into the protocol; tests that found no customer to go to are
+// reported in a message at the end. Throws TError when an error ended the
 // import (the caller's guard shows it); the window's lists, cursor and progress are restored
 // either way. Refreshing the browser's buttons and selections afterwards is the caller's part.
 void LoadMesFromCard(const TCardHost& host);
-// Lists and imports the card's files with progress, status text and hidden lists.
-void ImportCardFiles(const TCardHost& host);
+// Lists and imports the card's files with progress, status text and hidden lists. Returns the
+// number of tests that were not stored because no customer was current.
+int ImportCardFiles(const TCardHost& host);
 // Adds the full path of every "*.DAT" entry of the folder that is not a folder itself.
 void ListCardFiles(const QString& root, QStringList& list);
 

@@ -4,7 +4,9 @@
 #include "TError.h"
 #include "uGlobal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +69,24 @@ double StrToFloat(const QString& text)
     if (!IsNumber(text, &v))
         throw TError(u"'%1' ist kein gültiger Gleitkommawert"_s.arg(text));
     return v;
+}
+
+QDate StrToCardDate(const QString& text)
+{
+    // The year written out in full, so that the century window of two-digit years cannot move it.
+    QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() == 3) {
+        const QString year = parts[2].trimmed();
+        const bool digits =
+            !year.isEmpty() && year.size() <= 2 &&
+            std::all_of(year.begin(), year.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (digits)
+            parts[2] = QString::number(2000 + year.toInt());
+    }
+    const QDate date = ParseDate(parts.join(u'.'));
+    if (!date.isValid())
+        throw TError(u"'%1' ist kein gültiges Datum"_s.arg(text));
+    return date;
 }
 
 void TMessdaten::Prepare()

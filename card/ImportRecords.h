@@ -56,3 +56,8 @@ int StrToIntDef(const QString& text, int def);
 QTime StrToTime(const QString& text);
 // A decimal number (IsNumber); throws TError "'x' ist kein gültiger Gleitkommawert".
 double StrToFloat(const QString& text);
+// A start date as the card writes it ("dd.mm.yy"), read like a date field's text, except that a
+// year of one or two digits is 2000 + yy whatever today's date: the instrument means no other
+// century, and the test's readings are dated the same way. Throws TError
+// "'x' ist kein gültiges Datum".
+QDate StrToCardDate(const QString& text);

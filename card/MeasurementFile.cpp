@@ -91,47 +91,55 @@ bool IsNumber(QStringView text, double* value)
         ascii.append('-');
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
-    int digits = 0;
-    bool nonZero = false, beforePoint = true;
+    // Where the first digit other than 0 stands decides, when the number is beyond a double,
+    // whether it is too small or too large: counted from the point, then moved by the exponent.
+    int digits = 0, intDigits = 0;
+    qint64 firstNonZero = -1;
     auto digitsFrom = [&](bool mantissa) {
         int count = 0;
         while (i < n && IsDigit(text[i])) {
-            if (mantissa && beforePoint && text[i] != u'0')
-                nonZero = true;
+            if (mantissa && firstNonZero < 0 && text[i] != u'0')
+                firstNonZero = digits + count;
             ascii.append(char(text[i++].unicode()));
             ++count;
         }
         return count;
     };
-    digits += digitsFrom(true);
+    intDigits = digitsFrom(true);
+    digits = intDigits;
     if (i < n && text[i] == u'.') {
         ascii.append('.');
         ++i;
-        beforePoint = false;
         digits += digitsFrom(true);
     }
     if (digits == 0)
         return false;
-    bool exponent = false, smallExponent = false;
+    qint64 exponent = 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        exponent = true;
         ascii.append('e');
         ++i;
+        bool negative = false;
         if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            smallExponent = text[i] == u'-';
-            ascii.append(char(text[i++].unicode()));
+            negative = text[i] == u'-';
+            ascii.append(char(text[i].unicode()));
+            ++i;
         }
+        const qsizetype from = i;
         if (digitsFrom(false) == 0)
             return false;
+        // Far beyond any double either way; the clamp keeps the sum below from overflowing.
+        for (qsizetype k = from; k < i && exponent < 1000000000; ++k)
+            exponent = exponent * 10 + (text[k].unicode() - u'0');
+        if (negative)
+            exponent = -exponent;
     }
     if (i != n)
         return false;
     double v = 0;
     const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
     if (ec == std::errc::result_out_of_range) {
-        // Too small for a double reads as zero; too large is no value a reading can have. Without
-        // an exponent only a fraction of many zeros is too small.
-        const bool tiny = exponent ? smallExponent : !nonZero;
+        // Too small for a double reads as zero; too large is no value a reading can have.
+        const bool tiny = firstNonZero < 0 || intDigits - 1 - firstNonZero + exponent < 0;
         if (!tiny)
             return false;
         v = ascii[0] == '-' ? -0.0 : 0.0;
@@ -180,6 +188,13 @@ void WriteTextLine(QIODevice& file, QStringView text)
     WriteBytes(file, TextLine(text));
 }
 
+TLineTooLong::TLineTooLong(const QString& fileName, qint64 lineNumber, qsizetype maxBytes)
+    : TError(u"%1, Zeile %2: länger als %3 Zeichen"_s.arg(fileName, QString::number(lineNumber),
+                                                          QString::number(maxBytes))),
+      m_lineNumber(lineNumber)
+{
+}
+
 TLineReader::TLineReader(QIODevice& device, const QString& fileName) : m_device(device), m_fileName(fileName)
 {
 }
@@ -211,7 +226,6 @@ bool TLineReader::ReadLine(QString* line)
     // is reused from line to line.
     line->resize(0);
     bool any = false;
-    bool truncated = false;
     for (;;) {
         if (m_pos >= m_buffer.size() && !Fill())
             break;
@@ -228,16 +242,14 @@ bool TLineReader::ReadLine(QString* line)
         while (len < avail && begin[len] != '\n' && begin[len] != '\r')
             ++len;
         any = true;
-        if (!truncated) {
-            const qsizetype old = line->size();
-            const qsizetype take = std::min(len, MaxLineBytes - old);
-            line->resize(old + take);
-            QChar* out = line->data() + old;
-            for (qsizetype i = 0; i < take; ++i) {
-                const auto b = static_cast<unsigned char>(begin[i]);
-                out[i] = b < 0x80 ? QChar(char16_t(b)) : Win1252::DecodeChar(b);
-            }
-            truncated = len > take;
+        const qsizetype old = line->size();
+        if (len > MaxLineBytes - old)
+            throw TLineTooLong(m_fileName, m_lineNumber + 1, MaxLineBytes);
+        line->resize(old + len);
+        QChar* out = line->data() + old;
+        for (qsizetype i = 0; i < len; ++i) {
+            const auto b = static_cast<unsigned char>(begin[i]);
+            out[i] = b < 0x80 ? QChar(char16_t(b)) : Win1252::DecodeChar(b);
         }
         m_pos += len;
         if (len < avail) {

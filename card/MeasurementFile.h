@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "TError.h"
+
 class QIODevice;
 
 // The measurement files of the memory card: plain Windows-1252 text, one item a line, CR LF.
@@ -40,9 +42,22 @@ void WriteKeyLine(QIODevice& file, QStringView key, QStringView value);
 // Writes one line of text (a reading row, for example); throws TError when the write fails.
 void WriteTextLine(QIODevice& file, QStringView text);
 
+// A line longer than TLineReader::MaxLineBytes: it is not read, and the reader cannot go on.
+class TLineTooLong : public TError
+{
+public:
+    TLineTooLong(const QString& fileName, qint64 lineNumber, qsizetype maxBytes);
+    // 1-based number of the line that is too long.
+    qint64 LineNumber() const { return m_lineNumber; }
+
+private:
+    qint64 m_lineNumber;
+};
+
 // Reads a card file line by line. A line ends with CR LF, LF or a lone CR; the last line may
-// end without. Lines longer than MaxLineBytes keep their first MaxLineBytes bytes (the rest up to
-// the line end is skipped) so that a file without line ends cannot fill the memory.
+// end without. A line longer than MaxLineBytes throws TLineTooLong as soon as it is seen: a line
+// that was cut would read as something the file does not say, and a file without line ends must
+// not fill the memory.
 class TLineReader
 {
 public:
@@ -51,7 +66,7 @@ public:
     // fileName names the file in error texts.
     TLineReader(QIODevice& device, const QString& fileName);
     // The next line, decoded from Windows-1252. False at the end of the file; throws TError
-    // when the device cannot be read.
+    // when the device cannot be read, TLineTooLong when the line is too long.
     bool ReadLine(QString* line);
     // 1-based number of the line returned last.
     qint64 LineNumber() const { return m_lineNumber; }

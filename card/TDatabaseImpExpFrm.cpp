@@ -213,7 +213,7 @@ void TDatabaseImpExpFrm::StoreCustomer(const TKunde& kunde)
 
 bool TDatabaseImpExpFrm::StoreMeasurement(const TMessung& messung)
 {
-    const QDate sd = messung.SD.isEmpty() ? QDate() : StrToDate(messung.SD);
+    const QDate sd = messung.SD.isEmpty() ? QDate() : StrToCardDate(messung.SD);
     const QTime su = messung.SU.isEmpty() ? QTime() : StrToTime(messung.SU);
 
     // Present: the current customer has a test with this start date and time.
@@ -278,6 +278,7 @@ bool TDatabaseImpExpFrm::StoreMeasurement(const TMessung& messung)
             m_messungen->Cancel();
         if (!present) {
             --MessungenNeu;
+            m_dropped = messung.SD + u' ' + messung.SU;
             db->Rollback();
         }
         throw;
@@ -371,8 +372,10 @@ void TDatabaseImpExpFrm::AddReading(const QString& row)
         sqlite3_bind_text(st, 2, rd.day, rd.dayLen, SQLITE_STATIC);
         sqlite3_bind_text(st, 3, uz, uzLen, SQLITE_STATIC);
         double value = 0;
-        // The instrument measures in single precision; a value beyond it is no reading.
-        if (IsNumber(ReadingValueText(row), &value) && std::abs(value) <= FLT_MAX)
+        // The instrument measures in single precision; a value beyond it is no reading. Up to half
+        // a unit in the last place above FLT_MAX a value still rounds to FLT_MAX.
+        constexpr double kFloatOverflow = 0x1.ffffffp127;
+        if (IsNumber(ReadingValueText(row), &value) && std::abs(value) < kFloatOverflow)
             sqlite3_bind_double(st, 4, double(float(value)));
         else
             sqlite3_bind_null(st, 4);
@@ -446,6 +449,7 @@ void TDatabaseImpExpFrm::AbortReadings()
     if (r->logger)
         r->logger->cancelWriting();
     --MessungenNeu;
+    m_dropped = r->collector.SD + u' ' + r->collector.SU;
     try {
         if (r->db->InTransaction())
             r->db->Rollback();
@@ -482,13 +486,15 @@ void TDatabaseImpExpFrm::HandleLine(const QString& line)
         m_kunde.K5 = TrimValue(KeyValue(line));
         return;
     case TKey::MT:
-        // A new block begins: one still open lacked its "EM".
-        if (m_readings)
-            DropReadings();
+        // The rows of an open block run on to its "EM"; this MT is the next block's.
         m_messung.MT = KeyValue(line);
         m_messung.MTNR = StrToInt(m_messung.MT);
-        if (!m_kunde.KN.isEmpty())
-            StoreCustomer(m_kunde);
+        if (!m_kunde.KN.isEmpty()) {
+            if (m_readings)
+                m_waitingKunden.append(m_kunde);
+            else
+                StoreCustomer(m_kunde);
+        }
         m_kunde.Clear();
         return;
     case TKey::SD:
@@ -545,10 +551,19 @@ void TDatabaseImpExpFrm::HandleLine(const QString& line)
     case TKey::SM:
         if (m_readings)
             DropReadings();
+        StoreWaitingCustomers();
         m_collector.SD = m_messung.SD;
         m_collector.SU = m_messung.SU;
         m_collector.IN = m_messung.IN;
         m_collector.MTNR = m_messung.MTNR;
+        if (!HasCurrentCustomer()) {
+            // A test no customer owns would be seen nowhere and come again with every import.
+            WriteProtocol(Msg(u"Label104"_s) + u' ' + m_messung.SD + u' ' + m_messung.SU);
+            ++MessungenOhneKunde;
+            m_newTest = false;
+            m_messung.Clear();
+            return;
+        }
         m_newTest = StoreMeasurement(m_messung);
         m_messung.Clear();
         if (m_newTest)
@@ -558,12 +573,27 @@ void TDatabaseImpExpFrm::HandleLine(const QString& line)
         // Rows of a block are stored once; an "EM" without a new "SM" stores nothing.
         if (m_newTest && m_readings)
             StoreReadings();
+        StoreWaitingCustomers();
         return;
     case TKey::None:
         break;
     }
     if (m_readings && IsReadingRow(line))
         AddReading(line);
+}
+
+bool TDatabaseImpExpFrm::HasCurrentCustomer() const
+{
+    if (m_kunden->IsEmpty())
+        return false;
+    const QString& link = m_messungen->MasterFields();
+    return link.isEmpty() || !m_kunden->FieldByName(link).IsNull();
+}
+
+void TDatabaseImpExpFrm::StoreWaitingCustomers()
+{
+    while (!m_waitingKunden.isEmpty())
+        StoreCustomer(m_waitingKunden.takeFirst());
 }
 
 void TDatabaseImpExpFrm::FinishFile()
@@ -580,6 +610,9 @@ void TDatabaseImpExpFrm::ImportFile(TTable* kunden, TTable* messungen, TTable* m
     m_messdaten = messdaten;
     KundenNeu = 0;
     MessungenNeu = 0;
+    MessungenOhneKunde = 0;
+    m_waitingKunden.clear();
+    m_dropped.clear();
     m_kunde.Clear();
     m_messung.Clear();
     m_collector = TMessdaten();
@@ -601,14 +634,25 @@ void TDatabaseImpExpFrm::ImportFile(TTable* kunden, TTable* messungen, TTable* m
         lineNumber = 0;
         if (m_readings)
             DropReadings();
+        StoreWaitingCustomers();
         if (!m_kunde.KN.isEmpty())
             StoreCustomer(m_kunde);
     } catch (const std::exception& e) {
         AbortReadings();
         file.close();
+        QString message;
+        if (const auto* tooLong = dynamic_cast<const TLineTooLong*>(&e))
+            message = MsgF(u"Label108"_s, {name, QString::number(tooLong->LineNumber()),
+                                           QString::number(TLineReader::MaxLineBytes)});
+        else if (lineNumber > 0)
+            message = u"%1 (%2, Zeile %3)"_s.arg(ErrorText(e), name).arg(lineNumber);
+        // A new test goes in with its readings or not at all: say which one stayed out, and why.
+        if (!m_dropped.isEmpty())
+            WriteProtocol(Msg(u"Label107"_s) + u' ' + m_dropped + u" : "_s +
+                          (message.isEmpty() ? ErrorText(e) : message));
         FinishFile();
-        if (lineNumber > 0)
-            throw TError(u"%1 (%2, Zeile %3)"_s.arg(ErrorText(e), name).arg(lineNumber));
+        if (!message.isEmpty())
+            throw TError(message);
         throw;
     }
     file.close();

@@ -28,6 +28,9 @@ public:
     // Customers and tests created by the file read last.
     int KundenNeu = 0;
     int MessungenNeu = 0;
+    // Tests of the file read last that were not stored because no customer was current (a file
+    // without a customer block read into an empty database). The card keeps them.
+    int MessungenOhneKunde = 0;
 
     // Where the protocol lines go (the protocol window's AppendProtocolLine); nothing when unset.
     // A line is written only while the setting NoProt is off, asked before every line.
@@ -70,6 +73,9 @@ public:
 private:
     void HandleLine(const QString& line);
     void FinishFile();
+    // True when the customers table has a current customer to attach tests to.
+    bool HasCurrentCustomer() const;
+    void StoreWaitingCustomers();
 
     struct TReadings;
     TTable* m_kunden = nullptr;
@@ -79,6 +85,11 @@ private:
     TMessung m_messung;
     TMessdaten m_collector;
     bool m_newTest = false;
+    // Customer blocks read while a block's rows were open; stored once the block has ended, so
+    // that they stay outside the block's transaction.
+    QList<TKunde> m_waitingKunden;
+    // "SD SU" of the new test an error took back, for the protocol.
+    QString m_dropped;
     std::unique_ptr<TReadings> m_readings;
     QElapsedTimer m_pump;
 };

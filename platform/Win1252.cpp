@@ -22,6 +22,9 @@ char EncodeChar(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return char(u);
+    // The C1 controls that stand for the undefined bytes; the others lie behind a character.
+    if (u <= 0x9F && kHigh[u - 0x80] == 0)
+        return char(u);
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == u)
             return char(0x80 + i);

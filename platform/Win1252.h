@@ -4,7 +4,9 @@
 #include <QString>
 
 // Single-byte text on disk (INI and language files, card files, CSV, PDF strings, worksheets)
-// is Windows-1252. A character outside the set becomes "?".
+// is Windows-1252. A character outside the set becomes "?". The five bytes the set leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) decode to the C1 controls of the same number and encode
+// back to those bytes, so that decoding and encoding give every byte back unchanged.
 namespace Win1252 {
 QByteArray Encode(QStringView text);
 QString Decode(QByteArrayView bytes);

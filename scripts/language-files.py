@@ -67,13 +67,13 @@ TEXTS = {
         ("Customer not found, a new customer is created", "Client inconnu, un nouveau client est créé"),
     "Loggerbetrieb (Druck)": ("Logger mode (pressure)", "Mode enregistreur (pression)"),
     "Belastungs- und Dichtheitsprüfung (Belastung)":
-        ("Load and tightness test (load)", "Essai de résistance mécanique et d'étanchéité (résistance)"),
+        ("Load and tightness test (load)", "Essai de résistance et d'étanchéité (résistance)"),
     "Belastungs- und Dichtheitsprüfung (Dichtheit)":
-        ("Load and tightness test (tightness)", "Essai de résistance mécanique et d'étanchéité (étanchéité)"),
+        ("Load and tightness test (tightness)", "Essai de résistance et d'étanchéité (étanchéité)"),
     "Gebrauchsfähigkeitprüfung (Leckmenge)":
         ("Usability test (leakage rate)", "Essai d'aptitude à l'emploi (taux de fuite)"),
     "Heizungsanlagenprüfung (Belastung)":
-        ("Heating plant test (load)", "Essai d'installation de chauffage (mise en pression)"),
+        ("Heating plant test (load)", "Essai d'installation de chauffage (résistance)"),
     "Kanalprüfung (Belastungsmessung)": ("Sewer test (load measurement)", "Essai de canalisation (mise en pression)"),
     "Trinkwasser, nass (Funktion)": ("Drinking water, wet (function)", "Eau potable, humide (fonctionnement)"),
     "Trinkwasser, nass (Druck)": ("Drinking water, wet (pressure)", "Eau potable, humide (pression)"),
@@ -82,8 +82,7 @@ TEXTS = {
     "Trinkwasser, trocken (Dichtheit)": ("Drinking water, dry (tightness)", "Eau potable, sec (étanchéité)"),
     "Trinkwasser, trocken (Belastung)": ("Drinking water, dry (load)", "Eau potable, sec (résistance)"),
     "Loggerbetrieb Druck / Dauermessung Druck":
-        ("Logger mode pressure / continuous pressure measurement",
-         "Mode enregistreur pression / mesure continue de la pression"),
+        ("Pressure logger / continuous pressure measurement", "Mode enregistreur pression / mesure en continu"),
     "Loggerbetrieb (alle Kanäle)": ("Logger mode (all channels)", "Mode enregistreur (toutes les voies)"),
     "Flüssiggas (Dichtheit)": ("Liquid gas (tightness)", "Gaz liquéfié (étanchéité)"),
     "Flüssiggas (Druck)": ("Liquid gas (pressure)", "Gaz liquéfié (pression)"),
@@ -196,6 +195,19 @@ TEXTS = {
     "Demodaten erzeugen": ("Create demo data", "Créer des données de démonstration"),
     "Es können maximal 500 Kunden gespeichert werden.":
         ("At most 500 customers can be stored.", "500 clients au maximum peuvent être enregistrés."),
+    "Kein Kunde gewählt, Messung wird nicht gespeichert":
+        ("No customer selected, the test is not stored",
+         "Aucun client sélectionné, la mesure n'est pas enregistrée"),
+    "%s Messung(en) ohne Kunde wurde(n) nicht gespeichert.":
+        ("%s test(s) without a customer were not stored.",
+         "%s mesure(s) sans client n'ont pas été enregistrée(s)."),
+    "Wählen Sie einen Kunden aus oder legen Sie einen an und laden Sie die Karte erneut.":
+        ("Select or create a customer and load the card again.",
+         "Sélectionnez ou créez un client, puis chargez à nouveau la carte."),
+    "Messung wurde nicht gespeichert": ("The test was not stored", "La mesure n'a pas été enregistrée"),
+    "Datei %s, Zeile %s: Die Zeile ist länger als %s Zeichen und wurde nicht gelesen.":
+        ("File %s, line %s: the line is longer than %s characters and was not read.",
+         "Fichier %s, ligne %s : la ligne dépasse %s caractères et n'a pas été lue."),
     # Main window: menus
     "&Datei": ("&File", "&Fichier"),
     "&Beenden": ("E&xit", "&Quitter"),

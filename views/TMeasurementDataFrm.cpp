@@ -163,7 +163,6 @@ TMeasurementDataFrm::TReadings TMeasurementDataFrm::ReadReadings(bool withProgre
     if (!tests || !readings)
         throw TError(u"Keine Datenbank geöffnet."_s);
     TReadings r;
-    r.interval = StrToInt(tests->FieldByName(u"IN"_s).AsString());
 
     const int count = readings->RecordCount();
     std::optional<TWaitScope> progress;
@@ -172,6 +171,8 @@ TMeasurementDataFrm::TReadings TMeasurementDataFrm::ReadReadings(bool withProgre
     readings->First();
     if (readings->Eof())
         return r;
+    // The interval as the import dated the readings with it: any decimal number of seconds.
+    r.intervalMs = StrToFloat(tests->FieldByName(u"IN"_s).AsString()) * 1000.0;
     TField& da = readings->FieldByName(u"DA"_s);
     TField& uz = readings->FieldByName(u"UZ"_s);
     r.startDate = da.AsDate();
@@ -233,7 +234,7 @@ void TMeasurementDataFrm::FillCurve(const TReadings& readings)
     m_series->Reserve(qsizetype(readings.values.size()));
     const double start =
         DateTimeToDays(QDateTime(readings.startDate, QTime(0, 0))) + readings.startMsecs / 86400000.0;
-    const double step = double(readings.interval) / 86400;
+    const double step = readings.intervalMs / 86400000.0;
     double lo = 0, hi = 0;
     bool any = false;
     for (size_t i = 0; i < readings.values.size(); ++i) {
@@ -287,7 +288,7 @@ void TMeasurementDataFrm::LoadReadings(TTable* readings, TTable* tests)
         m_grid->SetHeader({Msg(u"Label40"_s), Msg(u"Label41"_s), Msg(u"Label68"_s)});
     }
     const int decimals = std::clamp(StrToInt(tests->FieldByName(u"KS"_s).AsString()), 0, 17);
-    m_grid->Reset(r.startDate, r.startMsecs, r.interval, decimals, curve);
+    m_grid->Reset(r.startDate, r.startMsecs, r.intervalMs, decimals, curve);
     m_grid->SetValues(std::move(r.values));
     Color1Click();
 }

@@ -73,7 +73,7 @@ private:
     {
         QDate startDate;
         int startMsecs = 0;
-        qint64 interval = 0;
+        double intervalMs = 0;     // IN read as the import reads it, in milliseconds
         std::vector<float> values; // NaN: no value
     };
     TReadings ReadReadings(bool withProgress);

@@ -4,6 +4,7 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 TReadingsGrid::TReadingsGrid(QObject* parent) : QAbstractTableModel(parent) {}
@@ -16,13 +17,12 @@ void TReadingsGrid::SetHeader(const QStringList& header)
     emit headerDataChanged(Qt::Horizontal, 0, 2);
 }
 
-void TReadingsGrid::Reset(QDate startDate, int startMsecs, qint64 intervalSeconds, int decimals,
-                          bool showValues)
+void TReadingsGrid::Reset(QDate startDate, int startMsecs, double intervalMs, int decimals, bool showValues)
 {
     beginResetModel();
     m_startDate = startDate;
     m_startMsecs = startMsecs;
-    m_interval = intervalSeconds;
+    m_intervalMs = intervalMs;
     m_decimals = decimals;
     m_showValues = showValues;
     m_values.clear();
@@ -39,8 +39,11 @@ void TReadingsGrid::SetValues(std::vector<float> values)
 
 void TReadingsGrid::MomentOf(int row, QDate* date, int* msecs) const
 {
-    // Whole milliseconds from the start day, so that a long series does not drift.
-    const qint64 total = qint64(m_startMsecs) + qint64(row - 1) * m_interval * 1000;
+    // Whole milliseconds from the start day, each row's offset rounded on its own, so that a long
+    // series does not drift. Far beyond the calendar the date is simply invalid (shown empty).
+    constexpr double kLimit = 9.0e15;
+    const double offset = std::clamp(std::round(double(row - 1) * m_intervalMs), -kLimit, kLimit);
+    const qint64 total = qint64(m_startMsecs) + qint64(std::isnan(offset) ? 0.0 : offset);
     qint64 days = total / 86400000;
     qint64 rest = total % 86400000;
     if (rest < 0) {

@@ -21,9 +21,10 @@ public:
     void SetHeader(const QStringList& header);
     QStringList Header() const { return m_header; }
     // Empties the grid and sets how its times and values are written: reading k's moment is
-    // start + (k - 1) × intervalSeconds; values with exactly decimals places ("." as separator),
-    // or no value column text at all when showValues is false.
-    void Reset(QDate startDate, int startMsecs, qint64 intervalSeconds, int decimals, bool showValues);
+    // start + (k - 1) × intervalMs, rounded to the millisecond as the import dates the readings;
+    // values with exactly decimals places ("." as separator), or no value column text at all when
+    // showValues is false.
+    void Reset(QDate startDate, int startMsecs, double intervalMs, int decimals, bool showValues);
     // Takes the readings' values (NaN: no value) and shows them.
     void SetValues(std::vector<float> values);
     qsizetype ReadingCount() const { return qsizetype(m_values.size()); }
@@ -44,7 +45,7 @@ private:
     QStringList m_header{QString(), QString(), QString()};
     QDate m_startDate;
     int m_startMsecs = 0;
-    qint64 m_interval = 0;
+    double m_intervalMs = 0;
     int m_decimals = 0;
     bool m_showValues = true;
     std::vector<float> m_values;

@@ -302,34 +302,44 @@ bool ReadAnyNumber(QStringView text, double* value)
     const qsizetype mantissa = i;
     auto digit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
     quint64 whole = 0; // wraps past 19 digits, but numbers of more than 15 go to from_chars below
-    int digits = 0, fraction = 0;
-    while (digit(i)) {
+    qsizetype digits = 0, fraction = 0;
+    // The place of the first digit other than 0, for a number beyond a double (see below).
+    qsizetype firstNonZero = -1;
+    auto take = [&] {
+        if (firstNonZero < 0 && t[i] != u'0')
+            firstNonZero = digits;
         whole = whole * 10 + (t[i] - u'0');
         ++i;
         ++digits;
-    }
+    };
+    while (digit(i))
+        take();
     bool point = false;
     if (i < n && t[i] == u'.') {
         point = true;
         ++i;
         while (digit(i)) {
-            whole = whole * 10 + (t[i] - u'0');
-            ++i;
-            ++digits;
+            take();
             ++fraction;
         }
     }
     if (digits == 0 && !point)
         return false;
     const bool exponent = i < n && (t[i] == u'e' || t[i] == u'E');
+    qint64 exponentValue = 0;
     if (exponent) {
         ++i;
+        bool below = false;
         if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
+            below = t[i++] == u'-';
         if (!digit(i))
             return false;
-        while (digit(i))
-            ++i;
+        // Clamped far beyond any double, so that the sum below cannot overflow.
+        for (; digit(i); ++i)
+            if (exponentValue < 1000000000)
+                exponentValue = exponentValue * 10 + (t[i] - u'0');
+        if (below)
+            exponentValue = -exponentValue;
     }
     if (i != n)
         return false;
@@ -365,16 +375,13 @@ bool ReadAnyNumber(QStringView text, double* value)
             continue;
         ascii[length++] = char(text[k].unicode());
     }
-    const QByteArrayView number(ascii, length);
     double result = 0;
     const auto [ptr, ec] = std::from_chars(ascii, ascii + length, result);
     if (ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: infinity or zero with the number's sign, as a
-        // spreadsheet would read it.
-        qsizetype e = number.indexOf('e');
-        if (e < 0)
-            e = number.indexOf('E');
-        const bool tiny = e >= 0 && number.at(e + 1) == '-';
+        // spreadsheet would read it. The power of ten of the first digit other than 0 tells which.
+        const qint64 power = qint64(digits - fraction) - 1 - qint64(firstNonZero) + exponentValue;
+        const bool tiny = firstNonZero < 0 || power < 0;
         result = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         if (negative)
             result = -result;

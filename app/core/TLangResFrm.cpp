@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The built-in German texts of Label1 .. Label103.
+// The built-in German texts of Label1 .. Label108.
 const QString kTexts[TLangResFrm::EntryCount] = {
     u"Es ist noch kein Laufwerk für den Wechseldatenträger ausgewählt."_s,
     u"Bitte wählen Sie zuerst in den Einstellungen das Laufwerk aus."_s,
@@ -111,6 +111,11 @@ const QString kTexts[TLangResFrm::EntryCount] = {
     u"Demodaten erzeugen"_s,
     u"Fertig !"_s,
     u"Es können maximal 500 Kunden gespeichert werden."_s,
+    u"Kein Kunde gewählt, Messung wird nicht gespeichert"_s,
+    u"%s Messung(en) ohne Kunde wurde(n) nicht gespeichert."_s,
+    u"Wählen Sie einen Kunden aus oder legen Sie einen an und laden Sie die Karte erneut."_s,
+    u"Messung wurde nicht gespeichert"_s,
+    u"Datei %s, Zeile %s: Die Zeile ist länger als %s Zeichen und wurde nicht gelesen."_s,
 };
 
 // The entry number of a name "Label<n>", or 0.
@@ -158,7 +163,8 @@ TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
         &TLangResFrm::Label89,  &TLangResFrm::Label90,  &TLangResFrm::Label91,  &TLangResFrm::Label92,
         &TLangResFrm::Label93,  &TLangResFrm::Label94,  &TLangResFrm::Label95,  &TLangResFrm::Label96,
         &TLangResFrm::Label97,  &TLangResFrm::Label98,  &TLangResFrm::Label99,  &TLangResFrm::Label100,
-        &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103,
+        &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103, &TLangResFrm::Label104,
+        &TLangResFrm::Label105, &TLangResFrm::Label106, &TLangResFrm::Label107, &TLangResFrm::Label108,
     };
     for (int i = 0; i < EntryCount; ++i) {
         auto* label = new QLabel(kTexts[i], this);

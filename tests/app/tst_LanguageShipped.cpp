@@ -1,5 +1,6 @@
 #include "Platform.h"
 #include "TApplicationStart.h"
+#include "TDatabase.h"
 #include "TestEnv.h"
 #include "TestMain.h"
 #include "TIniFile.h"
@@ -169,6 +170,28 @@ private slots:
         const QString hint =
             TIniFile(ShippedLanguageFile(u"ENG"_s)).ReadString(u"LangResFrm"_s, u"Label77"_s, {});
         QVERIFY(!hint.contains(u"#"_s) || hint.contains(u" #"_s) || hint.contains(u"# "_s));
+    }
+
+    // A test is stored with its type's name in the current language: every shipped name must fit
+    // the test's MT field whole.
+    void testTypeNamesFitTheirField()
+    {
+        int size = 0;
+        for (const TTableDef& table : TDatabase::Schema())
+            for (const TFieldDef& field : table.fields)
+                if (table.name == u"MessungenTable"_s && field.name == u"MT"_s)
+                    size = field.size;
+        QCOMPARE(size, 50);
+        for (const QString& code : OfferedLanguages()) {
+            const TIniFile file(ShippedLanguageFile(code));
+            for (int entry = 13; entry <= 27; ++entry) {
+                const QString name =
+                    file.ReadString(u"LangResFrm"_s, u"Label"_s + QString::number(entry), {});
+                QVERIFY2(
+                    !name.isEmpty() && name.size() <= size,
+                    qPrintable(u"%1 Label%2 (%3): %4"_s.arg(code).arg(entry).arg(name.size()).arg(name)));
+            }
+        }
     }
 
     void noCaptionOrMessageStaysGerman_data()

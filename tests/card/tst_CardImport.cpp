@@ -180,9 +180,12 @@ private slots:
         rig.WriteCard(u"LOG.DAT"_s,
                       Lines({"KN=L1", "MT=0", "SD=14.03.10", "SU=09:15:00", "IN=1", "SM=", "1013;22.5",
                              "1014;22.6", "1015;Ä", "EM=", "MT=12", "SD=14.03.10", "SU=10:00:00", "IN=5",
-                             "SM=", "  0;1;2;3;4;5;6;7", "x;y", "-1;ö", "EM=",
-                             // a logger block without its end: no file
-                             "MT=0", "SD=15.03.10", "SU=07:00:00", "IN=1", "SM=", "1;2"}));
+                             "SM=", "  0;1;2;3;4;5;6;7", "x;y", "-1;ö"}) +
+                          // the bytes Windows-1252 leaves undefined go over as they are
+                          QByteArray("-2;\x81\x8d\x8f\x90\x9d\r\n") +
+                          Lines({"EM=",
+                                 // a logger block without its end: no file
+                                 "MT=0", "SD=15.03.10", "SU=07:00:00", "IN=1", "SM=", "1;2"}));
         TScriptedDialogs dialogs;
         QVERIFY(Import(rig));
         QCOMPARE(ReadAll(LoggerPath(u"20100314091500.CSV"_s)),
@@ -191,7 +194,7 @@ private slots:
                             "14.03.2010;09:15:02;1015;\xc4\r\n"));
         // Type 12 rows go over unchanged; "x;y" is no reading row.
         QCOMPARE(ReadAll(LoggerPath(u"20100314100000.CSV"_s)),
-                 QByteArray("  0;1;2;3;4;5;6;7\r\n-1;\xf6\r\n"));
+                 QByteArray("  0;1;2;3;4;5;6;7\r\n-1;\xf6\r\n-2;\x81\x8d\x8f\x90\x9d\r\n"));
         QVERIFY(!QFile::exists(LoggerPath(u"20100315070000.CSV"_s)));
         QCOMPARE(rig.Count(u"MessungenTable"_s), 3);
         QCOMPARE(rig.Count(u"MessdatenTable"_s), 0);
@@ -202,34 +205,37 @@ private slots:
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("customersOfSecond");
+        QTest::addColumn<bool>("dropsNewTest"); // the protocol says the new test was not stored
 
         QTest::newRow("MT not a whole number")
             << Lines({"KN=2", "K1=Zwei", "MT=abc", "SD=14.03.10", "SU=10:00:00", "IN=1", "SM=", "0;1", "EM="})
-            << u"'abc' ist kein gültiger Integerwert"_s << 0;
+            << u"'abc' ist kein gültiger Integerwert"_s << 0 << false;
         QTest::newRow("impossible date")
             << Lines({"KN=2", "K1=Zwei", "MT=1", "SD=32.13.10", "SU=10:00:00", "IN=1", "SM=", "0;1", "EM="})
-            << u"'32.13.10' ist kein gültiges Datum"_s << 1;
+            << u"'32.13.10' ist kein gültiges Datum"_s << 1 << false;
         QTest::newRow("SU not a time")
             << Lines({"KN=2", "K1=Zwei", "MT=1", "SD=14.03.10", "SU=25:99", "IN=1", "SM=", "0;1", "EM="})
-            << u"'25:99' ist keine gültige Uhrzeit"_s << 1;
+            << u"'25:99' ist keine gültige Uhrzeit"_s << 1 << false;
         // The test was posted at "SM"; the error comes at "EM" when its readings are dated.
         QTest::newRow("IN not a number") << Lines({"KN=2", "K1=Zwei", "MT=1", "SD=14.03.10", "SU=10:00:00",
                                                    "IN=abc", "SM=", "0;1", "1;2", "EM="})
-                                         << u"'abc' ist kein gültiger Gleitkommawert"_s << 1;
+                                         << u"'abc' ist kein gültiger Gleitkommawert"_s << 1 << true;
         // Rows already went into the transaction when the moments leave the calendar.
         QByteArray farRows =
             Lines({"KN=2", "K1=Zwei", "MT=1", "SD=14.03.10", "SU=10:00:00", "IN=1e9", "SM="});
         for (int i = 0; i < 400; ++i)
             farRows += QByteArray::number(i) + ";1\r\n";
         farRows += "EM=\r\n";
-        QTest::newRow("moments beyond the calendar") << farRows << u"außerhalb des Kalenders"_s << 1;
-        QTest::newRow("file vanished") << QByteArray("vanish") << u"No such file or directory"_s << 0;
+        QTest::newRow("moments beyond the calendar") << farRows << u"außerhalb des Kalenders"_s << 1 << true;
+        QTest::newRow("file vanished")
+            << QByteArray("vanish") << u"No such file or directory"_s << 0 << false;
     }
     void errorsEndTheRun()
     {
         QFETCH(QByteArray, second);
         QFETCH(QString, error);
         QFETCH(int, customersOfSecond);
+        QFETCH(bool, dropsNewTest);
         TCardRig rig;
         for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
             rig.WriteCard(QString::fromLatin1(name), QByteArray());
@@ -264,6 +270,13 @@ private slots:
         QCOMPARE(rig.protocol.mid(rig.protocol.size() - 3),
                  (QStringList{u"---"_s, u"Insgesamt %1 Kunde(n) neu angelegt"_s.arg(customersOfSecond),
                               u"Insgesamt 0 Messung(en) neu angelegt"_s}));
+        // A new test that the error took back is named, with the reason the user also sees.
+        const QString dropped =
+            u"Messung wurde nicht gespeichert 14.03.10 10:00:00 : "_s + dialogs.messages[0].text;
+        QCOMPARE(rig.protocol.filter(u"nicht gespeichert"_s),
+                 dropsNewTest ? QStringList{dropped} : QStringList{});
+        if (dropsNewTest)
+            QCOMPARE(rig.protocol[rig.protocol.size() - 4], dropped);
         // The window is given back.
         QVERIFY(rig.wait.isHidden());
         QCOMPARE(rig.listCalls, (QList<bool>{false, true}));
@@ -489,10 +502,6 @@ private slots:
         QTest::newRow("binary garbage") << garbage << -1;
         static const char outside[] = "KN=\x81\x8d\x8f\x90\x9d\r\nK1=M\xc3\xbcller\x00\x01\r\n";
         QTest::newRow("bytes outside the code page") << QByteArray(outside, sizeof(outside) - 1) << 1;
-        QTest::newRow("100 MB without a line end")
-            << (Lines({"KN=9", "K1=Lang", "MT=1", "SD=01.01.20", "SU=00:00:00", "IN=1", "SM="}) +
-                QByteArray(100 * 1024 * 1024, '5'))
-            << 1;
     }
     void untrustedFiles()
     {
@@ -515,6 +524,203 @@ private slots:
         QVERIFY(rig.wait.isHidden());
         QVERIFY(!rig.db.Database->InTransaction());
         QCOMPARE(rig.IntegrityCheck(), u"ok"_s);
+    }
+
+    // A line longer than the reader takes ends the file's import with an error naming the file and
+    // the line; nothing of the line is used.
+    void overlongLineEndsTheFile_data()
+    {
+        const qsizetype max = TLineReader::MaxLineBytes;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("customers");
+        QTest::addColumn<bool>("dropsNewTest");
+        QTest::newRow("name after 10 MB of blanks")
+            << (Lines({"KN=9"}) + "K1=" + QByteArray(10 * max, ' ') + "Meier\r\n" +
+                Lines({"MT=1", "SD=01.01.20", "SU=00:00:00", "IN=1", "SM=", "0;1", "EM="}))
+            << 2 << 0 << false;
+        QTest::newRow("reading row whose ; lies beyond the bound")
+            << (Lines({"KN=9", "MT=1", "SD=01.01.20", "SU=00:00:00", "IN=1", "SM=", "0;1"}) +
+                QByteArray(max, '7') + ";5\r\n" + Lines({"EM="}))
+            << 8 << 1 << true;
+        QTest::newRow("long logger row")
+            << (Lines({"KN=9", "MT=12", "SD=01.01.20", "SU=00:00:00", "IN=1", "SM=", "0;1"}) + "1;" +
+                QByteArray(2 * max, 'x') + "\r\n" + Lines({"EM="}))
+            << 8 << 1 << true;
+        QTest::newRow("100 MB without a line end")
+            << (Lines({"KN=9", "K1=Lang", "MT=1", "SD=01.01.20", "SU=00:00:00", "IN=1", "SM="}) +
+                QByteArray(100 * max, '5'))
+            << 8 << 1 << true;
+    }
+    void overlongLineEndsTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        QFETCH(int, customers);
+        QFETCH(bool, dropsNewTest);
+        TCardRig rig;
+        QFile::remove(LoggerPath(u"20200101000000.CSV"_s));
+        rig.WriteCard(u"LANG.DAT"_s, bytes);
+        bytes.clear();
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        QVERIFY(!Import(rig));
+        QCOMPARE(dialogs.messages.size(), 1);
+        const QString error =
+            u"Datei LANG.DAT, Zeile %1: Die Zeile ist länger als %2 Zeichen und wurde nicht "
+            u"gelesen."_s.arg(line)
+                .arg(TLineReader::MaxLineBytes);
+        QCOMPARE(dialogs.messages[0].text, error);
+        QCOMPARE(rig.Count(u"KundenTable"_s), customers);
+        QCOMPARE(rig.Count(u"MessungenTable"_s), 0);
+        QCOMPARE(rig.Count(u"MessdatenTable"_s), 0);
+        QVERIFY(!QFile::exists(LoggerPath(u"20200101000000.CSV"_s)));
+        QCOMPARE(rig.protocol.filter(u"nicht gespeichert"_s),
+                 dropsNewTest ? QStringList{u"Messung wurde nicht gespeichert 01.01.20 00:00:00 : "_s + error}
+                              : QStringList{});
+        QVERIFY(!rig.db.Database->InTransaction());
+    }
+
+    // The card's years are 2000 + yy, for the test, its readings and its logger file alike, whatever
+    // the year is now.
+    void cardYearsAreOfThisCentury_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QByteArray>("sd");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("99 in 2026") << QDate(2026, 6, 1) << QByteArray("14.03.99") << QDate(2099, 3, 14);
+        QTest::newRow("10 in 2080") << QDate(2080, 1, 1) << QByteArray("14.03.10") << QDate(2010, 3, 14);
+        QTest::newRow("leap day of 2000 in 2160")
+            << QDate(2160, 1, 1) << QByteArray("29.02.00") << QDate(2000, 2, 29);
+        QTest::newRow("10 in 2024") << QDate(2024, 3, 15) << QByteArray("14.03.10") << QDate(2010, 3, 14);
+    }
+    void cardYearsAreOfThisCentury()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QByteArray, sd);
+        QFETCH(QDate, date);
+        TCardRig rig;
+        rig.clock.now = QDateTime(today, QTime(12, 0));
+        const QString logger = date.toString(u"yyyyMMdd"_s) + u"091500.CSV"_s;
+        QFile::remove(LoggerPath(logger));
+        rig.WriteCard(u"Y.DAT"_s,
+                      "KN=Y\r\nMT=1\r\nSD=" + sd + "\r\nSU=08:00:00\r\nIN=60\r\nSM=\r\n0;1\r\nEM=\r\n" +
+                          "MT=0\r\nSD=" + sd + "\r\nSU=09:15:00\r\nIN=1\r\nSM=\r\n1013;22.5\r\nEM=\r\n");
+        TScriptedDialogs dialogs;
+        QVERIFY(Import(rig));
+        const QString day = date.toString(u"dd.MM.yyyy"_s);
+        QCOMPARE(
+            rig.Dump().split(u'\n'),
+            (QStringList{
+                u"K|KN=Y"_s,
+                u" M|SD=%1|SU=08:00:00|MT=Belastungs- und Dichtheitsprüfung (Belastung)|MTNR=1|IN=60"_s.arg(
+                    day),
+                u"  D|%1|08:00:00|1"_s.arg(day),
+                u" M|SD=%1|SU=09:15:00|MT=Loggerbetrieb (Druck)|MTNR=0|IN=1"_s.arg(day)}));
+        QCOMPARE(ReadAll(LoggerPath(logger)), day.toLatin1() + ";09:15:00;1013;22.5\r\n");
+    }
+
+    // The rows of a block run from its SM to its EM; a key line in between belongs to the next block.
+    void readingsRunFromSmToEm_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("readings table") << QByteArray("1");
+        QTest::newRow("logger file") << QByteArray("0");
+    }
+    void readingsRunFromSmToEm()
+    {
+        QFETCH(QByteArray, type);
+        TCardRig rig;
+        QFile::remove(LoggerPath(u"20100314090000.CSV"_s));
+        rig.WriteCard(u"B.DAT"_s, "KN=1\r\nMT=" + type +
+                                      "\r\nSD=14.03.10\r\nSU=09:00:00\r\nIN=1\r\nSM=\r\n0;1\r\n1;2\r\n" +
+                                      Lines({"KN=2", "K1=Zwei", "MT=2", "2;3", "EM=", "SD=14.03.10",
+                                             "SU=10:00:00", "IN=1", "SM=", "0;5", "EM="}));
+        TScriptedDialogs dialogs;
+        QVERIFY(Import(rig));
+        QStringList first;
+        if (type == "1")
+            first = QStringList{
+                u" M|SD=14.03.2010|SU=09:00:00|MT=Belastungs- und Dichtheitsprüfung (Belastung)|MTNR=1|IN=1"_s,
+                u"  D|14.03.2010|09:00:00|1"_s, u"  D|14.03.2010|09:00:01|2"_s,
+                u"  D|14.03.2010|09:00:02|3"_s};
+        else
+            first = QStringList{u" M|SD=14.03.2010|SU=09:00:00|MT=Loggerbetrieb (Druck)|MTNR=0|IN=1"_s};
+        const QStringList second{
+            u"K|KN=2|K1=Zwei"_s,
+            u" M|SD=14.03.2010|SU=10:00:00|MT=Belastungs- und Dichtheitsprüfung (Dichtheit)|MTNR=2|IN=1"_s,
+            u"  D|14.03.2010|10:00:00|5"_s};
+        QCOMPARE(rig.Dump().split(u'\n'), QStringList{u"K|KN=1"_s} + first + second);
+        if (type == "0")
+            QCOMPARE(
+                ReadAll(LoggerPath(u"20100314090000.CSV"_s)),
+                QByteArray(
+                    "14.03.2010;09:00:00;0;1\r\n14.03.2010;09:00:01;1;2\r\n14.03.2010;09:00:02;2;3\r\n"));
+        QVERIFY(!rig.db.Database->InTransaction());
+    }
+
+    // A test is stored only under a customer: with none current it stays on the card, and the user
+    // learns why; once a customer is chosen the same card attaches it.
+    void testsWithoutAnyCustomerStayOnTheCard()
+    {
+        TCardRig rig;
+        QFile::remove(LoggerPath(u"20110201090000.CSV"_s));
+        rig.WriteCard(u"M.DAT"_s, Lines({"MT=3", "SD=01.02.11", "SU=08:00:00", "IN=10", "SM=", "0;1.5", "EM=",
+                                         "MT=0", "SD=01.02.11", "SU=09:00:00", "IN=1", "SM=", "0;1", "EM="}));
+        {
+            TScriptedDialogs dialogs;
+            dialogs.ExpectMessage();
+            QVERIFY(Import(rig));
+            QCOMPARE(dialogs.messages.size(), 1);
+            QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Information));
+            QCOMPARE(dialogs.messages[0].text, u"2 Messung(en) ohne Kunde wurde(n) nicht "
+                                               u"gespeichert.\rWählen Sie einen Kunden aus oder legen "
+                                               u"Sie einen an und laden Sie die Karte erneut."_s);
+        }
+        QCOMPARE(
+            rig.protocol,
+            (QStringList{u"Kein Kunde gewählt, Messung wird nicht gespeichert 01.02.11 08:00:00"_s,
+                         u"Kein Kunde gewählt, Messung wird nicht gespeichert 01.02.11 09:00:00"_s, u"---"_s,
+                         u"Insgesamt 0 Kunde(n) neu angelegt"_s, u"Insgesamt 0 Messung(en) neu angelegt"_s,
+                         u"Dauer des Importvorgangs : 00:00:01"_s}));
+        QCOMPARE(rig.Count(u"MessungenTable"_s), 0);
+        QCOMPARE(rig.Count(u"MessdatenTable"_s), 0);
+        QVERIFY(!QFile::exists(LoggerPath(u"20110201090000.CSV"_s)));
+
+        rig.AddCustomer(u"1"_s, u"Erster"_s);
+        TScriptedDialogs dialogs;
+        QVERIFY(Import(rig));
+        QCOMPARE(rig.Dump().split(u'\n'),
+                 (QStringList{
+                     u"K|KN=1|K1=Erster"_s,
+                     u" M|SD=01.02.2011|SU=08:00:00|MT=Gebrauchsfähigkeitprüfung (Leckmenge)|MTNR=3|IN=10"_s,
+                     u"  D|01.02.2011|08:00:00|1.5"_s,
+                     u" M|SD=01.02.2011|SU=09:00:00|MT=Loggerbetrieb (Druck)|MTNR=0|IN=1"_s}));
+        QVERIFY(QFile::exists(LoggerPath(u"20110201090000.CSV"_s)));
+    }
+
+    // The instrument's single precision reaches 3.4028235e38, which is FLT_MAX rounded to eight
+    // digits; only what rounds beyond it is no reading.
+    void readingsAtTheEdgeOfSinglePrecision()
+    {
+        const QList<std::pair<const char*, QString>> rows = {{"3.4028235e38", u"3.40282347e+38"_s},
+                                                             {"-3.4028235e38", u"-3.40282347e+38"_s},
+                                                             {"3.40282356e38", u"3.40282347e+38"_s},
+                                                             {"3.4028236e38", QString()},
+                                                             {"1e39", QString()},
+                                                             {"1.17549435e-38", u"1.17549435e-38"_s}};
+        QByteArray card = Lines({"KN=F", "MT=1", "SD=01.01.20", "SU=00:00:00", "IN=1", "SM="});
+        for (const auto& row : rows)
+            card += QByteArray("0;") + row.first + "\r\n";
+        card += "EM=\r\n";
+        TCardRig rig;
+        rig.WriteCard(u"F.DAT"_s, card);
+        TScriptedDialogs dialogs;
+        QVERIFY(Import(rig));
+        const QStringList dump = rig.Dump().split(u'\n').mid(2);
+        QCOMPARE(dump.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(dump[i].section(u'|', 3), rows[i].second);
     }
 
     void millionRowBlock()

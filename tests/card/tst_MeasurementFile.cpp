@@ -170,6 +170,14 @@ private slots:
         QTest::newRow("beyond double without exponent") << QString(u"9"_s.repeated(400)) << false << 0.0;
         QTest::newRow("too small for a double") << u"-1e-400"_s << true << -0.0;
         QTest::newRow("long fraction") << u"0."_s + QString(400, u'0') + u"1"_s << true << 0.0;
+        // Beyond a double the value decides, not the exponent's sign.
+        QTest::newRow("huge, with a small negative exponent")
+            << u"1"_s + QString(400, u'0') + u"e-5"_s << false << 0.0;
+        QTest::newRow("tiny, with a large exponent")
+            << u"0."_s + QString(400, u'0') + u"1e50"_s << true << 0.0;
+        QTest::newRow("long fraction, large exponent, in range")
+            << u"0."_s + QString(400, u'0') + u"25e400"_s << true << 0.25;
+        QTest::newRow("zero with a huge exponent") << u"0e99999999999"_s << true << 0.0;
         QTest::newRow("many digits") << u"123456789012345678901234567890"_s << true << 1.2345678901234568e29;
         QTest::newRow("tab in front") << u"\t1"_s << false << 0.0;
     }
@@ -277,16 +285,43 @@ private slots:
         QCOMPARE(ReadLines(bytes), lines);
     }
 
-    void overlongLineKeepsItsHeadOnly()
+    // A line is read whole up to the bound; beyond it the reader refuses it rather than hand on
+    // its head as if it were the line.
+    void overlongLineIsRefused_data()
     {
         const qsizetype max = TLineReader::MaxLineBytes;
-        QByteArray bytes = "KN=1" + QByteArray(3 * max, '7') + "\r\nK1=Meier\r\n" + QByteArray(2 * max, 'z');
-        const QStringList lines = ReadLines(bytes);
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0].size(), max);
-        QVERIFY(lines[0].startsWith(u"KN=1777"_s));
-        QCOMPARE(lines[1], u"K1=Meier"_s);
-        QCOMPARE(lines[2], QString(max, u'z'));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<qint64>("tooLong"); // 0: none
+        QTest::newRow("exactly the bound")
+            << ("K1=" + QByteArray(max - 3, ' ') + "\r\nK2=x")
+            << QStringList{u"K1="_s + QString(max - 3, u' '), u"K2=x"_s} << 0LL;
+        QTest::newRow("one byte more")
+            << ("KN=1\r\nK1=" + QByteArray(max - 2, ' ') + "\r\nK2=x") << QStringList{u"KN=1"_s} << 2LL;
+        QTest::newRow("blanks, then the name")
+            << ("K1=" + QByteArray(10 * max, ' ') + "Meier\r\n") << QStringList{} << 1LL;
+        QTest::newRow("last line without end")
+            << ("KN=1\r\nK1=A\r\n" + QByteArray(2 * max, 'z')) << QStringList{u"KN=1"_s, u"K1=A"_s} << 3LL;
+    }
+    void overlongLineIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, before);
+        QFETCH(qint64, tooLong);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TLineReader reader(buffer, u"TQ5_0003.DAT"_s);
+        QStringList lines;
+        QString line;
+        try {
+            while (reader.ReadLine(&line))
+                lines << line;
+            QCOMPARE(tooLong, 0LL);
+        } catch (const TLineTooLong& e) {
+            QCOMPARE(e.LineNumber(), tooLong);
+            QVERIFY2(e.message().contains(u"TQ5_0003.DAT"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(lines, before);
     }
 
     void readErrorNamesTheFile()

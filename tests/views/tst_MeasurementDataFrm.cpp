@@ -1,12 +1,16 @@
+#include "ImportRecords.h"
 #include "ReadingsDb.h"
 #include "ScriptedDialogs.h"
 #include "TChart.h"
+#include "TDatabaseImpExpFrm.h"
 #include "TError.h"
 #include "TestEnv.h"
 #include "TestMain.h"
 #include "TMeasurementDataFrm.h"
 #include "TReadingsGrid.h"
+#include "TTable.h"
 #include "TWaitFrm.h"
+#include "uGlobal.h"
 #include "XlsReader.h"
 
 #include <QApplication>
@@ -170,7 +174,7 @@ private slots:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("ks");
         QTest::addColumn<QString>("message");
-        QTest::newRow("interval") << u"1.5"_s << u"1"_s << u"'1.5' ist kein gültiger Integerwert"_s;
+        QTest::newRow("interval") << u"1,5"_s << u"1"_s << u"'1,5' ist kein gültiger Gleitkommawert"_s;
         QTest::newRow("decimals") << u"1"_s << u"x"_s << u"'x' ist kein gültiger Integerwert"_s;
     }
     void badNumbersStopTheLoad()
@@ -193,6 +197,49 @@ private slots:
         }
         QCOMPARE(error, message);
         QVERIFY(!wait.isVisible());
+    }
+
+    // The window shows every interval the import takes, each row at the moment the import gave
+    // its reading.
+    void intervalAsTheImportReadsIt_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QStringList>("times");
+        QTest::newRow("whole seconds") << u"2"_s << QStringList{u"23:59:58"_s, u"00:00:00"_s, u"00:00:02"_s};
+        QTest::newRow("a second and a half")
+            << u"1.5"_s << QStringList{u"23:59:58"_s, u"23:59:59"_s, u"00:00:01"_s};
+        QTest::newRow("blank and exponent")
+            << u" 1e1"_s << QStringList{u"23:59:58"_s, u"00:00:08"_s, u"00:00:18"_s};
+        QTest::newRow("a third") << u"0.333"_s << QStringList{u"23:59:58"_s, u"23:59:58"_s, u"23:59:58"_s};
+    }
+    void intervalAsTheImportReadsIt()
+    {
+        QFETCH(QString, in);
+        QFETCH(QStringList, times);
+        TReadingsDb data;
+        const QString card = m_dir.filePath(u"IN.DAT"_s);
+        QVERIFY(WriteAll(card, "MT=1\r\nKS=1\r\nSD=01.03.24\r\nSU=23:59:58\r\nIN=" + in.toLatin1() +
+                                   "\r\nSM=\r\n0;1\r\n1;2\r\n2;3\r\nEM=\r\n"));
+        TDatabaseImpExpFrm importer;
+        importer.ImportFile(data.db.KundenTable, data.db.MessungenTable, data.db.MessdatenTable, card);
+        QCOMPARE(importer.MessungenNeu, 1);
+        QVERIFY(data.db.MessungenTable->Locate(u"IN"_s, in));
+
+        TMeasurementDataFrm frm;
+        frm.LoadReadings(data.db.MessdatenTable, data.db.MessungenTable);
+        const TReadingsGrid& grid = *frm.Grid();
+        QCOMPARE(grid.RowCount(), 4);
+        TTable& readings = *data.db.MessdatenTable;
+        readings.First();
+        for (int k = 1; k <= 3; ++k, readings.Next()) {
+            QCOMPARE(grid.Cells(1, k), times[k - 1]);
+            QCOMPARE(grid.Cells(0, k), FormatDate(readings.FieldByName(u"DA"_s).AsDate()));
+            QCOMPARE(grid.Cells(1, k), FormatTime(readings.FieldByName(u"UZ"_s).AsTime()));
+        }
+        QCOMPARE(frm.Series()->Count(), 3);
+        const double start = Days(Start);
+        const double step = StrToFloat(in) / 86400;
+        QVERIFY(std::abs(frm.Series()->X(2) - (start + 2 * step)) < 1e-9);
     }
 
     void colourAndBlackAndWhite()

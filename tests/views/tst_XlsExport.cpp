@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +95,20 @@ private slots:
         QTest::newRow("letters") << u"abc"_s << false << 0.0;
         QTest::newRow("hex") << u"0x10"_s << false << 0.0;
         QTest::newRow("infinity word") << u"inf"_s << false << 0.0;
+        // Beyond a double: zero or infinity, as the value is, whatever the exponent's sign says.
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("fraction below a double") << u"0."_s + QString(330, u'0') + u'1' << true << 0.0;
+        QTest::newRow("negative fraction below a double")
+            << u"-0."_s + QString(330, u'0') + u'1' << true << -0.0;
+        QTest::newRow("huge number, small negative exponent")
+            << u"1"_s + QString(400, u'0') + u"e-5"_s << true << inf;
+        QTest::newRow("many zeros, large exponent")
+            << u"0."_s + QString(400, u'0') + u"1e95"_s << true << 1e-306;
+        QTest::newRow("tiny fraction, large exponent still tiny")
+            << u"0."_s + QString(400, u'0') + u"1e50"_s << true << 0.0;
+        QTest::newRow("exponent beyond a double") << u"-2e400"_s << true << -inf;
+        QTest::newRow("negative exponent beyond a double") << u"2e-400"_s << true << 0.0;
+        QTest::newRow("zero with a huge exponent") << u"0.0e99999"_s << true << 0.0;
     }
     void numberTest()
     {
@@ -195,6 +210,19 @@ private slots:
         const auto cells = ReadXlsWithXlrd(path, &error);
         QVERIFY2(cells, qPrintable(error));
         QCOMPARE(CellsText(*cells), u"0,0:tStraße 0,1:n-1000 0,2:n0 1,0:t€ 5 1,1:n0.25 1,2:tx;y"_s);
+    }
+
+    // A logger row holds whatever bytes the instrument wrote; each one reaches the worksheet.
+    void convertCsvKeepsEveryByte()
+    {
+        QByteArray high;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            high.append(char(b));
+        const QString csv = Path(u"20240102130000.CSV"_s);
+        QVERIFY(WriteAll(csv, "1;" + high + "\r\n"));
+        ConvertCsvToXls(csv);
+        QCOMPARE(ReadAll(Path(u"20240102130000.xls"_s)).toHex(' '),
+                 (Bof + NumberRecord(0, 0, 1) + TextRecord(0, 1, high) + Eof).toHex(' '));
     }
 
     void convertCsv()
