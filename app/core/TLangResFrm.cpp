@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The built-in German texts of Label1 .. Label103.
+// The built-in German texts of Label1 .. Label105.
 const QString kTexts[TLangResFrm::EntryCount] = {
     u"Es ist noch kein Laufwerk für den Wechseldatenträger ausgewählt."_s,
     u"Bitte wählen Sie zuerst in den Einstellungen das Laufwerk aus."_s,
@@ -111,6 +111,8 @@ const QString kTexts[TLangResFrm::EntryCount] = {
     u"Demodaten erzeugen"_s,
     u"Fertig !"_s,
     u"Es können maximal 500 Kunden gespeichert werden."_s,
+    u"Die Datenbank konnte nicht repariert werden."_s,
+    u"Die beschädigte Datei bleibt unverändert erhalten:"_s,
 };
 
 // The entry number of a name "Label<n>", or 0.
@@ -158,7 +160,8 @@ TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
         &TLangResFrm::Label89,  &TLangResFrm::Label90,  &TLangResFrm::Label91,  &TLangResFrm::Label92,
         &TLangResFrm::Label93,  &TLangResFrm::Label94,  &TLangResFrm::Label95,  &TLangResFrm::Label96,
         &TLangResFrm::Label97,  &TLangResFrm::Label98,  &TLangResFrm::Label99,  &TLangResFrm::Label100,
-        &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103,
+        &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103, &TLangResFrm::Label104,
+        &TLangResFrm::Label105,
     };
     for (int i = 0; i < EntryCount; ++i) {
         auto* label = new QLabel(kTexts[i], this);

@@ -15,8 +15,8 @@ class TLangResFrm : public QWidget
 public:
     explicit TLangResFrm(QWidget* parent = nullptr);
 
-    // The number of entries, Label1 .. Label103.
-    static constexpr int EntryCount = 103;
+    // The number of entries, Label1 .. Label105 (Label104 and Label105: a repair that failed).
+    static constexpr int EntryCount = 105;
     // The built-in German text of an entry ("Label4"); empty for an unknown name.
     static QString DefaultText(const QString& entry);
 
@@ -123,6 +123,8 @@ public:
     QLabel* Label101;
     QLabel* Label102;
     QLabel* Label103;
+    QLabel* Label104;
+    QLabel* Label105;
 };
 
 // The current text of a catalogue entry ("Label4"): the catalogue window's label when the window

@@ -15,7 +15,7 @@ private slots:
         TLangResFrm catalogue;
         QCOMPARE(catalogue.objectName(), u"LangResFrm"_s);
         const QList<QLabel*> labels = catalogue.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(labels.size(), 103);
+        QCOMPARE(labels.size(), TLangResFrm::EntryCount);
         for (int i = 0; i < labels.size(); ++i) {
             QCOMPARE(labels[i]->objectName(), u"Label"_s + QString::number(i + 1));
             QCOMPARE(labels[i]->text(), TLangResFrm::DefaultText(labels[i]->objectName()));
@@ -24,6 +24,7 @@ private slots:
         QCOMPARE(catalogue.Label1, labels[0]);
         QCOMPARE(catalogue.Label53, labels[52]);
         QCOMPARE(catalogue.Label103, labels[102]);
+        QCOMPARE(catalogue.Label105, labels[104]);
     }
 
     // A few texts whose characters are easy to get wrong.
@@ -52,7 +53,7 @@ private slots:
         QTest::newRow("Label103") << u"Label103"_s
                                   << QByteArray("Es k\xc3\xb6nnen maximal 500 Kunden gespeichert werden.");
         QTest::newRow("no Label0") << u"Label0"_s << QByteArray();
-        QTest::newRow("no Label104") << u"Label104"_s << QByteArray();
+        QTest::newRow("no Label106") << u"Label106"_s << QByteArray();
         QTest::newRow("no Label04") << u"Label04"_s << QByteArray();
     }
     void germanTexts()
