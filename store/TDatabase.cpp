@@ -208,12 +208,10 @@ void TDatabase::OpenTables(const QString& path)
         Database->SetFileName(path);
         Database->Open();
     }
-    // A file without the program's tables has been told to need a repair; the tables stay closed
-    // until it has had one.
-    if (Database->NeedsRepair())
-        for (const TTableDef& def : Database->Schema())
-            if (!Database->TableExists(def.name))
-                return;
+    // A file without the program's tables and fields has been told to need a repair; the tables
+    // stay closed until it has had one.
+    if (Database->NeedsRepair() && !Database->HoldsSchema())
+        return;
     KundenTable->SetTableName(u"KundenTable"_s);
     KundenTable->Open();
 

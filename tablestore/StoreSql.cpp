@@ -515,8 +515,12 @@ bool SchemaCheck(sqlite3* db, const QList<TTableDef>& schema, const QString& fil
         TTableDef have;
         try {
             have = ReadTableDef(db, want.name, fileName);
-        } catch (const TStoreError&) {
-            throw;
+        } catch (const TStoreError& e) {
+            // A file that cannot be read at all is no case for a repair; damage is.
+            if (e.code == SQLITE_NOTADB || e.code == SQLITE_BUSY || e.code == SQLITE_LOCKED ||
+                e.code == SQLITE_NOMEM)
+                throw;
+            return missing(e.message());
         } catch (const TError& e) {
             return missing(e.message());
         }

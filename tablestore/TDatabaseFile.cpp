@@ -106,6 +106,14 @@ void TDatabaseFile::NoteDamage(int rc)
         Qt::QueuedConnection);
 }
 
+bool TDatabaseFile::HoldsSchema() const
+{
+    if (!m_db)
+        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
+    EndRead();
+    return SchemaCheck(m_db, m_schema, m_fileName, nullptr);
+}
+
 void TDatabaseFile::ReportDamage()
 {
     NoteDamage(SQLITE_CORRUPT);

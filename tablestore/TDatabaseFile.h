@@ -53,6 +53,8 @@ public:
     void Close();
     bool Connected() const { return m_db != nullptr; }
 
+    // True when the open file holds every table of the schema with its fields and indexes.
+    bool HoldsSchema() const;
     // True when the file was found damaged since the last Open.
     bool NeedsRepair() const { return m_needsRepair; }
     // The file holds what the store never writes (a value a field cannot hold): it is taken as

@@ -323,6 +323,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sql");
         QTest::newRow("no tables") << QByteArray();
+        QTest::newRow("customers without their fields") << QByteArray(
+            "CREATE TABLE KundenTable (KUNDENID INTEGER PRIMARY KEY AUTOINCREMENT, KN VARCHAR(20));"
+            "CREATE TABLE MessungenTable (MKUNDENID INTEGER); CREATE TABLE MessdatenTable (DA DATE);"
+            "INSERT INTO KundenTable (KN) VALUES ('4711')");
         QTest::newRow("customers only") << QByteArray(
             "CREATE TABLE KundenTable (KUNDENID INTEGER PRIMARY KEY AUTOINCREMENT, KN VARCHAR(20));"
             "INSERT INTO KundenTable (KN) VALUES ('4711')");
