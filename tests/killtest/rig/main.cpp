@@ -32,7 +32,11 @@ int Random(TOperation operation, int kills, TCardSize size)
 {
     QTemporaryDir folder;
     TKillRun run(QCoreApplication::applicationFilePath(), operation, folder.path(), size);
-    std::printf("%s: preparing (%lld readings on the card)\n", qPrintable(Name(operation)), size.Readings());
+    if (operation == TOperation::Create)
+        std::printf("create: preparing\n");
+    else
+        std::printf("%s: preparing (%lld readings on the card)\n", qPrintable(Name(operation)),
+                    size.Readings());
     std::fflush(stdout);
     if (const QString error = run.Prepare(); !error.isEmpty()) {
         std::printf("cannot prepare: %s\n", qPrintable(error));
