@@ -30,13 +30,15 @@ private slots:
         int killed = 0;
         for (double share : {0.05, 0.25, 0.45, 0.65, 0.85}) {
             const double ms = run.WorkMs() * share;
-            const TKill kill = run.KillAt(ms);
-            QVERIFY2(kill.survived, qPrintable(u"kill at %1 ms: %2"_s.arg(ms).arg(kill.verdict)));
+            // A busy machine may now and then let a child end before its moment: it goes again.
+            TKill kill;
+            for (int attempt = 0; attempt < 3 && !kill.killed; ++attempt) {
+                kill = run.KillAt(ms);
+                QVERIFY2(kill.survived, qPrintable(u"kill at %1 ms: %2"_s.arg(ms).arg(kill.verdict)));
+            }
             killed += kill.killed;
         }
-        // The moments lie inside the work, though a child may now and then be quicker than the
-        // first run.
-        QVERIFY2(killed >= 3,
+        QVERIFY2(killed >= 4,
                  qPrintable(u"only %1 of 5 children were killed before they ended"_s.arg(killed)));
     }
 };

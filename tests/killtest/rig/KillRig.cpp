@@ -6,6 +6,7 @@
 #include "TDatabaseImpExpFrm.h"
 #include "TError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <QCoreApplication>
@@ -227,11 +228,17 @@ QString TKillRun::Prepare()
     } catch (const TError& e) {
         return e.message();
     }
-    // The work once without a kill: how long it takes, and that it passes the checks by itself.
-    m_workMs = 1e9;
-    const TKill whole = KillAt(1e9);
-    if (whole.killed || !whole.survived)
-        return u"the work without a kill: "_s + whole.verdict;
+    // The work without a kill: that it passes the checks by itself, and how long it takes at the
+    // quickest, so that the moments of the kills lie inside it.
+    double quickest = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        m_workMs = 1e9;
+        const TKill whole = KillAt(1e9);
+        if (whole.killed || !whole.survived)
+            return u"the work without a kill: "_s + whole.verdict;
+        quickest = std::min(quickest, m_workMs);
+    }
+    m_workMs = quickest;
     return {};
 }
 
