@@ -58,6 +58,10 @@ TEXTS = {
     "Bitte führen Sie die Reparaturfunktion aus.":
         ("Please run the repair function.", "Veuillez lancer la fonction de réparation."),
     "Datenbankfehler": ("Database error", "Erreur de base de données"),
+    "Die Datenbank konnte nicht repariert werden.":
+        ("The database could not be repaired.", "La base de données n'a pas pu être réparée."),
+    "Die beschädigte Datei bleibt unverändert erhalten:":
+        ("The damaged file is kept unchanged:", "Le fichier endommagé est conservé tel quel :"),
     "Kundendaten wurden exportiert !": ("Customer data exported!",
                                          "Les données clients ont été exportées !"),
     "Kundendaten wurden importiert !": ("Customer data imported!",

@@ -6,6 +6,7 @@
 #include "uGlobal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +102,7 @@ TDatabase::TDatabase(QObject* parent)
         t->SetDatabase(Database);
         t->SetExclusive(true);
     }
+    Database->SetSchema(Schema());
     Database->OnNeedRepair = [this] {
         if (OnNeedRepair)
             OnNeedRepair();
@@ -153,16 +155,43 @@ void TDatabase::CreateDatabase(const QString& path)
 {
     CloseTables();
     Database->SetDatabaseName(DatabaseName);
-    Database->SetFileName(path);
-    Database->CreateDatabaseFile();
-    Database->Open();
+    // A new file is made under a name of its own beside its place and put there when its tables are
+    // complete, so that a start stopped half-way leaves no file without tables behind.
+    const bool fresh = !QFileInfo::exists(path);
+    const QString building = fresh ? path + u".new"_s : path;
+    auto remove = [](const QString& file) {
+        for (const QString& p : {file, file + u"-wal"_s, file + u"-shm"_s, file + u"-journal"_s})
+            QFile::remove(p);
+    };
+    if (fresh)
+        remove(building);
+    // The half-made file has no tables yet: that is no damage.
+    const QList<TTableDef> schema = Database->Schema();
+    Database->SetSchema({});
+    Database->SetFileName(building);
     try {
+        Database->CreateDatabaseFile();
+        Database->Open();
         DefineTables();
+        Database->Close();
     } catch (...) {
         Database->Close();
+        Database->SetSchema(schema);
+        Database->SetFileName(path);
+        if (fresh)
+            remove(building);
         throw;
     }
-    Database->Close();
+    Database->SetSchema(schema);
+    Database->SetFileName(path);
+    if (fresh) {
+        // Log files of an earlier file of that name would be taken for the new file's.
+        remove(path);
+        if (!QFile::rename(building, path)) {
+            remove(building);
+            throw TError(u"Database file '%1' cannot be created"_s.arg(QDir::toNativeSeparators(path)));
+        }
+    }
 }
 
 void TDatabase::OpenTables()
@@ -179,6 +208,10 @@ void TDatabase::OpenTables(const QString& path)
         Database->SetFileName(path);
         Database->Open();
     }
+    // A file without the program's tables and fields has been told to need a repair; the tables
+    // stay closed until it has had one.
+    if (Database->NeedsRepair() && !Database->HoldsSchema())
+        return;
     KundenTable->SetTableName(u"KundenTable"_s);
     KundenTable->Open();
 
@@ -212,11 +245,26 @@ void TDatabase::OpenOrCreate(const QString& path)
     OpenTables(path);
 }
 
+namespace {
+
+// A repair that could not mend the file, told in the user's language.
+[[noreturn]] void NotRepaired(const QString& path)
+{
+    throw TError(Compose({Msg(u"Label109"_s), Msg(u"Label110"_s), QDir::toNativeSeparators(path)}));
+}
+
+} // namespace
+
 TDatabaseFile::TRepairResult TDatabase::RepairDatabase()
 {
     const QString path = Database->FileName().isEmpty() ? DatabasePath() : Database->FileName();
     CloseTables();
-    const TDatabaseFile::TRepairResult result = TDatabaseFile::Repair(path, Schema());
+    TDatabaseFile::TRepairResult result;
+    try {
+        result = TDatabaseFile::Repair(path, Schema());
+    } catch (const TDatabaseFile::TRepairFailed&) {
+        NotRepaired(path);
+    }
     Database->SetFileName(path);
     Database->Open();
     return result;
@@ -226,7 +274,11 @@ void TDatabase::CompactDatabase()
 {
     const QString path = Database->FileName().isEmpty() ? DatabasePath() : Database->FileName();
     CloseTables();
-    TDatabaseFile::Compact(path, Schema());
+    try {
+        TDatabaseFile::Compact(path, Schema());
+    } catch (const TDatabaseFile::TRepairFailed&) {
+        NotRepaired(path);
+    }
     Database->SetFileName(path);
     Database->Open();
 }

@@ -2,6 +2,8 @@
 
 #include "TError.h"
 
+#include <algorithm>
+#include <limits>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -317,6 +319,57 @@ void RegisterCollation(sqlite3* db)
     sqlite3_create_collation(db, NoCaseCollation, SQLITE_UTF8, nullptr, CollateNoCase);
 }
 
+bool IntegerValueFits(int type, qint64 i, double f, const char* text, int length, qint64* out)
+{
+    constexpr qint64 Low = std::numeric_limits<qint32>::min(), High = std::numeric_limits<qint32>::max();
+    qint64 n = 0;
+    switch (type) {
+    case SQLITE_INTEGER:
+        n = i;
+        break;
+    case SQLITE_FLOAT:
+        // Compared as a float first: a cast of a value beyond the integer's range is undefined.
+        if (!(f > double(Low) - 1 && f < double(High) + 1))
+            return false;
+        n = qint64(f);
+        break;
+    case SQLITE_TEXT: {
+        bool ok = false;
+        n = QByteArray(text, length).trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        break;
+    }
+    case SQLITE_NULL:
+        return true;
+    default:
+        return false;
+    }
+    if (n < Low || n > High)
+        return false;
+    if (out)
+        *out = n;
+    return true;
+}
+
+bool StoredValueFits(const TFieldDef& def, sqlite3_value* value)
+{
+    if (def.type != TFieldType::Integer && def.type != TFieldType::AutoInc)
+        return true;
+    const int type = sqlite3_value_type(value);
+    switch (type) {
+    case SQLITE_INTEGER:
+        return IntegerValueFits(type, sqlite3_value_int64(value), 0, nullptr, 0);
+    case SQLITE_FLOAT:
+        return IntegerValueFits(type, 0, sqlite3_value_double(value), nullptr, 0);
+    case SQLITE_TEXT:
+        return IntegerValueFits(type, 0, 0, reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                sqlite3_value_bytes(value));
+    default:
+        return IntegerValueFits(type, 0, 0, nullptr, 0);
+    }
+}
+
 sqlite3* OpenFile(const QString& fileName, bool create)
 {
     const QFileInfo info(fileName);
@@ -354,6 +407,8 @@ sqlite3* OpenFile(const QString& fileName, bool create)
             throw TError(u"Database file '%1' cannot be opened for writing (journal mode %2)"_s.arg(
                 Native(fileName), QString::fromUtf8(mode)));
         Exec(db, "PRAGMA synchronous=NORMAL", fileName);
+        // What a file defines (views, triggers, defaults) may not call functions with effects.
+        Exec(db, "PRAGMA trusted_schema=OFF", fileName);
         Exec(db, "PRAGMA cache_size=-32768", fileName);
         // Takes the exclusive lock at once and keeps it while the connection is open.
         Exec(db, "BEGIN EXCLUSIVE; COMMIT", fileName);
@@ -403,6 +458,13 @@ bool QuickCheck(sqlite3* db, const QString& fileName, QString* problem)
 
 bool StructureCheck(sqlite3* db, const QString& fileName, QString* problem)
 {
+    // Names are used as the file holds them, byte for byte: a name that is no valid UTF-8 would not
+    // come back the same through a QString.
+    auto quote = [](const char* name, int length) {
+        QByteArray q(name, length);
+        q.replace('"', "\"\"");
+        return '"' + q + '"';
+    };
     QList<QByteArray> probes;
     int rc = SQLITE_OK;
     {
@@ -413,19 +475,18 @@ bool StructureCheck(sqlite3* db, const QString& fileName, QString* problem)
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-                const QString name =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-                const QString table =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
-                if (name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+                const QByteArray name = quote(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                              sqlite3_column_bytes(stmt, 1));
+                const QByteArray table = quote(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)),
+                                               sqlite3_column_bytes(stmt, 2));
+                if (name.mid(1, 7).toLower() == "sqlite_")
                     continue;
                 if (type == "table") {
                     for (const char* order : {" ORDER BY rowid LIMIT 1", " ORDER BY rowid DESC LIMIT 1"})
-                        probes.append("SELECT * FROM " + Quote(name) + order);
+                        probes.append("SELECT * FROM " + name + order);
                 } else {
                     // The first entry of the index, read through the index alone.
-                    probes.append("SELECT 1 FROM " + Quote(table) + " INDEXED BY " + Quote(name) +
-                                  " LIMIT 1");
+                    probes.append("SELECT 1 FROM " + table + " INDEXED BY " + name + " LIMIT 1");
                 }
             }
         }
@@ -441,6 +502,48 @@ bool StructureCheck(sqlite3* db, const QString& fileName, QString* problem)
     }
     const bool healthy = rc == SQLITE_DONE || rc == SQLITE_OK;
     return CheckVerdict(rc, healthy, healthy ? QString() : ErrorText(db, rc, fileName), problem);
+}
+
+bool SchemaCheck(sqlite3* db, const QList<TTableDef>& schema, const QString& fileName, QString* problem)
+{
+    auto missing = [&](const QString& what) {
+        if (problem)
+            *problem = what;
+        return false;
+    };
+    for (const TTableDef& want : schema) {
+        TTableDef have;
+        try {
+            have = ReadTableDef(db, want.name, fileName);
+        } catch (const TStoreError& e) {
+            // A file that cannot be read at all is no case for a repair; damage is.
+            if (e.code == SQLITE_NOTADB || e.code == SQLITE_BUSY || e.code == SQLITE_LOCKED ||
+                e.code == SQLITE_NOMEM)
+                throw;
+            return missing(e.message());
+        } catch (const TError& e) {
+            return missing(e.message());
+        }
+        for (const TFieldDef& f : want.fields) {
+            const bool found = std::any_of(have.fields.begin(), have.fields.end(), [&](const TFieldDef& h) {
+                return h.name.compare(f.name, Qt::CaseInsensitive) == 0 && h.type == f.type &&
+                       h.size == f.size;
+            });
+            if (!found)
+                return missing(u"Field '%1' of table '%2' not found in database file '%3'"_s.arg(
+                    f.name, want.name, Native(fileName)));
+        }
+        for (const TIndexDef& index : want.indexes) {
+            const bool found = std::any_of(have.indexes.begin(), have.indexes.end(), [&](const TIndexDef& h) {
+                return h.name.compare(index.name, Qt::CaseInsensitive) == 0 && h.options == index.options &&
+                       h.fields.join(u',').compare(index.fields.join(u','), Qt::CaseInsensitive) == 0;
+            });
+            if (!found)
+                return missing(u"Index '%1' of table '%2' not found in database file '%3'"_s.arg(
+                    index.name, want.name, Native(fileName)));
+        }
+    }
+    return true;
 }
 
 void CloseFile(sqlite3* db)

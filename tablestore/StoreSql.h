@@ -46,6 +46,13 @@ QString IndexFileName(const QString& table, const QString& index);
 // The definition of a table as the file holds it; throws when the table is missing.
 TTableDef ReadTableDef(sqlite3* db, const QString& table, const QString& fileName);
 
+// What a field of the type can hold of a value the file gives (sqlite3 type code and the value
+// as integer, float or text). An integer field holds whole numbers of 32 bits: a value beyond, or
+// one that does not read as a number, cannot be read into it and counts as damage. *out gets the
+// integer when the value fits.
+bool IntegerValueFits(int type, qint64 i, double f, const char* text, int length, qint64* out = nullptr);
+bool StoredValueFits(const TFieldDef& def, sqlite3_value* value);
+
 // Opens a file for our use: exclusive lock, write-ahead log, commits that do not wait for the
 // disk, our collation. create: make the file when it is missing. Throws with the store's text;
 // the handle is closed again on failure.
@@ -56,6 +63,9 @@ bool QuickCheck(sqlite3* db, const QString& fileName, QString* problem);
 // The same answer for damage that lies where every use of the file passes: the header, the table
 // list and the first and last rows of every table and index. Costs the same for any size of file.
 bool StructureCheck(sqlite3* db, const QString& fileName, QString* problem);
+// True when the file holds every table of the schema with every field and index of it (it may
+// hold more); false when one is missing or differs, with a text of what into problem.
+bool SchemaCheck(sqlite3* db, const QList<TTableDef>& schema, const QString& fileName, QString* problem);
 void CloseFile(sqlite3* db);
 
 // Collation comparing text without regard to letter case, also beyond ASCII ("ü" = "Ü").

@@ -70,7 +70,8 @@ void TDatabaseFile::Open()
     QString problem;
     bool healthy;
     try {
-        healthy = StructureCheck(db, m_fileName, &problem) && !emptyFile;
+        healthy = StructureCheck(db, m_fileName, &problem) && !emptyFile &&
+                  SchemaCheck(db, m_schema, m_fileName, &problem);
     } catch (...) {
         CloseFile(db);
         throw;
@@ -103,6 +104,19 @@ void TDatabaseFile::NoteDamage(int rc)
                 OnNeedRepair();
         },
         Qt::QueuedConnection);
+}
+
+bool TDatabaseFile::HoldsSchema() const
+{
+    if (!m_db)
+        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
+    EndRead();
+    return SchemaCheck(m_db, m_schema, m_fileName, nullptr);
+}
+
+void TDatabaseFile::ReportDamage()
+{
+    NoteDamage(SQLITE_CORRUPT);
 }
 
 void TDatabaseFile::Fail(int rc)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TError.h"
 #include "TTableDefs.h"
 
 #include <functional>
@@ -36,8 +37,13 @@ public:
     // Creates an empty database file at FileName when there is none; an existing database file is
     // kept as it is. The connection stays closed.
     void CreateDatabaseFile();
-    // Opens FileName. Checks the file's header, table list and the ends of every table, which
-    // costs the same for any size of file; a damaged file raises NeedRepair (the connection is
+    // The tables the file must hold (see Open); the repair builds a file of these.
+    void SetSchema(const QList<TTableDef>& schema) { m_schema = schema; }
+    const QList<TTableDef>& Schema() const { return m_schema; }
+
+    // Opens FileName. Checks the file's header, table list, the ends of every table and that the
+    // tables of the schema are there with their fields and indexes, which costs the same for any
+    // size of file; a damaged file (or one without the schema's tables) raises NeedRepair (the connection is
     // open all the same, so that what can be read can be read). Damage further inside is met
     // when it is read: the statement fails with the store's "damaged" error and NeedRepair is
     // raised once, after the event at hand. A missing file, a file that is not a database, a
@@ -47,8 +53,13 @@ public:
     void Close();
     bool Connected() const { return m_db != nullptr; }
 
+    // True when the open file holds every table of the schema with its fields and indexes.
+    bool HoldsSchema() const;
     // True when the file was found damaged since the last Open.
     bool NeedsRepair() const { return m_needsRepair; }
+    // The file holds what the store never writes (a value a field cannot hold): it is taken as
+    // damaged, and NeedRepair raised once, after the event at hand.
+    void ReportDamage();
     // Called (besides the signal NeedRepair) when the file is found damaged.
     std::function<void()> OnNeedRepair;
 
@@ -71,23 +82,33 @@ public:
     // Open tables see the change at their next access.
     int Execute(const QString& sql, const QVariantList& params = {});
 
-    // Repair of a closed database file: every readable row of every table goes into a fresh file at
-    // the same path; the damaged file is kept beside it under a new name, which is returned.
-    // Tables named in expected that the damaged file no longer holds are created empty. The report
-    // lists per table the rows taken over and the damage met.
+    // Repair of a closed database file. The tables are built from the schema given, never from the
+    // file's own definitions; every readable row of them is copied value by value (a value its field
+    // cannot hold goes over empty, tables and fields the schema does not name stay behind). The fresh
+    // file is built beside the damaged one and replaces it only once it passes the checks of Open;
+    // otherwise the repair throws, saying so, and the damaged file stays as it was. The damaged file
+    // is kept beside the repaired one under a new name, which is returned. The report lists per
+    // table the rows taken over and the damage met.
+    // The repair's fresh file did not pass the checks; the damaged file stays under its name.
+    class TRepairFailed : public TError
+    {
+    public:
+        using TError::TError;
+    };
     struct TRepairResult
     {
         QString damagedCopy;
         QStringList report;
         qint64 rowsCopied = 0;
     };
-    static TRepairResult Repair(const QString& path, const QList<TTableDef>& expected = {});
-    // Rebuilds a closed database file without its free space. A damaged file is repaired instead
-    // (see Repair), which leaves a fresh file just as compact; returns true then.
-    static bool Compact(const QString& path, const QList<TTableDef>& expected = {});
-    // The same on this connection's file; the connection must be closed.
-    TRepairResult Repair(const QList<TTableDef>& expected = {}) { return Repair(m_fileName, expected); }
-    bool Compact(const QList<TTableDef>& expected = {}) { return Compact(m_fileName, expected); }
+    static TRepairResult Repair(const QString& path, const QList<TTableDef>& schema);
+    // Rebuilds a closed database file without its free space. A damaged file, or one without the
+    // schema's tables, is repaired instead (see Repair), which leaves a fresh file just as compact;
+    // returns true then.
+    static bool Compact(const QString& path, const QList<TTableDef>& schema);
+    // The same on this connection's file and schema; the connection must be closed.
+    TRepairResult Repair() { return Repair(m_fileName, m_schema); }
+    bool Compact() { return Compact(m_fileName, m_schema); }
 
     // The underlying handle (benchmarks and tests); nullptr while closed. Ends the store's own
     // reading transaction first, so that what is done with the handle stands on its own.
@@ -125,6 +146,7 @@ private:
 
     QString m_databaseName;
     QString m_fileName;
+    QList<TTableDef> m_schema;
     sqlite3* m_db = nullptr;
     bool m_needsRepair = false;
     bool m_inTransaction = false;

@@ -1,9 +1,16 @@
 // Repair and compaction of a closed database file.
+//
+// A repair trusts nothing of the damaged file but its values: the tables and indexes are built
+// from the definitions the program gives, the rows are copied value by value into them, and no
+// text of the file's own table list is ever run. The fresh file is built beside the damaged one
+// and takes its place only when it is complete and passes the checks, so that a repair stopped
+// at any moment leaves the damaged file as it was.
 
 #include "StoreSql.h"
 #include "TDatabaseFile.h"
 #include "TError.h"
 
+#include <filesystem>
 #include <limits>
 #include <QDateTime>
 #include <QDir>
@@ -33,10 +40,20 @@ QString DamagedName(const QString& path)
     return name;
 }
 
-QString Text(sqlite3_stmt* st, int col)
+// A database file with the log files the store keeps beside it.
+void RemoveDatabaseFile(const QString& path)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
-                             sqlite3_column_bytes(st, col));
+    for (const QString& p : {path, path + u"-wal"_s, path + u"-shm"_s, path + u"-journal"_s})
+        QFile::remove(p);
+}
+
+// Puts from in the place of to, replacing it in one step.
+bool ReplaceFile(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ec);
+    return !ec;
 }
 
 struct TStmt
@@ -51,32 +68,70 @@ struct TStmt
     }
 };
 
-// Copies the readable rows of one table in row id order. Where the scan meets damage it looks for
-// the next row id it can read again and goes on from there.
-qint64 CopyRows(sqlite3* src, sqlite3* dst, const QString& table, const QString& dstFile, QStringList& report)
+// The name under which the damaged file holds a table of the definitions, when it holds one as a
+// table (a view or anything else of that name is not read).
+QString SourceTable(sqlite3* src, const QString& name)
 {
-    TStmt cols;
-    if (cols.Prepare(dst, "PRAGMA table_info(" + Quote(table) + ")") != SQLITE_OK)
-        Throw(dst, sqlite3_errcode(dst), dstFile);
-    QByteArray names, marks;
-    int n = 0;
-    while (sqlite3_step(cols.st) == SQLITE_ROW) {
-        names += ", " + Quote(Text(cols.st, 1));
+    TStmt st;
+    if (st.Prepare(src, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE") !=
+        SQLITE_OK)
+        return {};
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st.st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.st) != SQLITE_ROW)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)),
+                             sqlite3_column_bytes(st.st, 0));
+}
+
+// The column names of a table of the damaged file, upper case.
+QStringList SourceColumns(sqlite3* src, const QString& table)
+{
+    QStringList names;
+    TStmt st;
+    if (st.Prepare(src, "PRAGMA table_info(" + Quote(table) + ")") != SQLITE_OK)
+        return names;
+    while (sqlite3_step(st.st) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1)),
+                                       sqlite3_column_bytes(st.st, 1))
+                         .toUpper());
+    return names;
+}
+
+// Copies the readable rows of one table in row id order, the fields the definition and the damaged
+// file have in common, value by value; a value its field cannot hold goes over empty. Where the
+// scan meets damage it looks for the next row id it can read again and goes on from there.
+qint64 CopyRows(sqlite3* src, sqlite3* dst, const TTableDef& def, const QString& dstFile, QStringList& report)
+{
+    const QString table = SourceTable(src, def.name);
+    if (table.isEmpty()) {
+        report.append(u"%1: not in the damaged file, created empty"_s.arg(def.name));
+        return 0;
+    }
+    const QStringList present = SourceColumns(src, table);
+    QList<TFieldDef> fields;
+    QByteArray srcNames, dstNames, marks;
+    for (const TFieldDef& f : def.fields) {
+        // The numbered key is the row id, which comes along by itself.
+        if (f.type == TFieldType::AutoInc || !present.contains(f.name.toUpper()))
+            continue;
+        fields.append(f);
+        srcNames += ", " + Quote(f.name);
+        dstNames += ", " + Quote(f.name);
         marks += ", ?";
-        ++n;
     }
     TStmt read, probe, write;
     // NOT INDEXED: an index holds the row ids too, and reading them there would pass over a
     // damaged page of the rows. The probe reads a whole row, so that where it finds one the copy
     // goes on from there.
     const QByteArray from = " FROM " + Quote(table) + " NOT INDEXED WHERE rowid >= ? ORDER BY rowid";
-    if (read.Prepare(src, "SELECT rowid" + names + from) != SQLITE_OK) {
-        report.append(u"%1: not readable (%2)"_s.arg(table, QString::fromUtf8(sqlite3_errmsg(src))));
+    if (read.Prepare(src, "SELECT rowid" + srcNames + from) != SQLITE_OK) {
+        report.append(u"%1: not readable (%2)"_s.arg(def.name, QString::fromUtf8(sqlite3_errmsg(src))));
         return 0;
     }
-    probe.Prepare(src, "SELECT rowid" + names + from + " LIMIT 1");
-    if (write.Prepare(dst, "INSERT INTO " + Quote(table) + " (rowid" + names + ") VALUES (?" + marks + ")") !=
-        SQLITE_OK)
+    probe.Prepare(src, "SELECT rowid" + srcNames + from + " LIMIT 1");
+    if (write.Prepare(dst, "INSERT INTO " + Quote(def.name) + " (rowid" + dstNames + ") VALUES (?" + marks +
+                               ")") != SQLITE_OK)
         Throw(dst, sqlite3_errcode(dst), dstFile);
 
     auto readable = [&](qint64 from) {
@@ -91,7 +146,7 @@ qint64 CopyRows(sqlite3* src, sqlite3* dst, const QString& table, const QString&
 
     constexpr qint64 Max = std::numeric_limits<qint64>::max();
     qint64 next = std::numeric_limits<qint64>::min();
-    qint64 copied = 0;
+    qint64 copied = 0, emptied = 0, refused = 0;
     int gaps = 0;
     for (;;) {
         sqlite3_reset(read.st);
@@ -102,12 +157,22 @@ qint64 CopyRows(sqlite3* src, sqlite3* dst, const QString& table, const QString&
             const qint64 id = sqlite3_column_int64(read.st, 0);
             sqlite3_reset(write.st);
             sqlite3_bind_int64(write.st, 1, id);
-            for (int c = 1; c <= n; ++c)
-                sqlite3_bind_value(write.st, c + 1, sqlite3_column_value(read.st, c));
+            for (int c = 0; c < fields.size(); ++c) {
+                sqlite3_value* v = sqlite3_column_value(read.st, c + 1);
+                if (StoredValueFits(fields[c], v)) {
+                    sqlite3_bind_value(write.st, c + 2, v);
+                } else {
+                    sqlite3_bind_null(write.st, c + 2);
+                    ++emptied;
+                }
+            }
             const int wrc = sqlite3_step(write.st);
-            if (wrc != SQLITE_DONE)
+            if (wrc == SQLITE_DONE)
+                ++copied;
+            else if ((wrc & 0xff) == SQLITE_CONSTRAINT || (wrc & 0xff) == SQLITE_MISMATCH)
+                ++refused; // a row id the fresh table cannot take; the damaged copy keeps it
+            else
                 Throw(dst, wrc, dstFile);
-            ++copied;
             if (id == Max) {
                 atEnd = true;
                 break;
@@ -146,97 +211,62 @@ qint64 CopyRows(sqlite3* src, sqlite3* dst, const QString& table, const QString&
         next = good;
     }
     sqlite3_reset(read.st);
-    report.append(
-        gaps ? u"%1: %2 rows taken over, %3 damaged part(s) skipped"_s.arg(table).arg(copied).arg(gaps)
-             : u"%1: %2 rows taken over"_s.arg(table).arg(copied));
+    QString line = u"%1: %2 rows taken over"_s.arg(def.name).arg(copied);
+    if (gaps)
+        line += u", %1 damaged part(s) skipped"_s.arg(gaps);
+    if (emptied)
+        line += u", %1 value(s) out of range left empty"_s.arg(emptied);
+    if (refused)
+        line += u", %1 row(s) refused"_s.arg(refused);
+    report.append(line);
     return copied;
 }
 
-} // namespace
-
-TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QList<TTableDef>& expected)
+// Builds the repaired file at dstPath from the damaged copy at srcPath.
+void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableDef>& schema,
+             TDatabaseFile::TRepairResult& result)
 {
-    if (!QFileInfo(path).isFile())
-        throw TError(u"Database file '%1' not found"_s.arg(Native(path)));
-    TRepairResult result;
-    const QString damaged = DamagedName(path);
-    const QString wal = path + u"-wal"_s;
-    if (!QFile::rename(path, damaged))
-        throw TError(u"Database file '%1' cannot be renamed for the repair"_s.arg(Native(path)));
-    if (QFileInfo::exists(wal))
-        QFile::rename(wal, damaged + u"-wal"_s);
-    QFile::remove(path + u"-shm"_s);
-    result.damagedCopy = damaged;
-
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     try {
-        if (sqlite3_open_v2(QFile::encodeName(damaged).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) !=
+        if (sqlite3_open_v2(QFile::encodeName(srcPath).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK)
-            Throw(src, sqlite3_errcode(src), damaged);
+            Throw(src, sqlite3_errcode(src), srcPath);
         sqlite3_busy_timeout(src, 0);
-        // Tolerate a damaged schema as far as possible and check cells before trusting them.
         sqlite3_exec(src, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        // Nothing the file defines (views, triggers, defaults) may call a function with effects.
+        sqlite3_exec(src, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+        // Tolerate a damaged table list as far as possible and check cells before trusting them.
         sqlite3_exec(src, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
         sqlite3_exec(src, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
         RegisterCollation(src);
 
-        dst = OpenFile(path, true);
+        dst = OpenFile(dstPath, true);
+        for (const TTableDef& def : schema)
+            Exec(dst, CreateTableSql(def).constData(), dstPath);
 
-        QStringList tables;
-        QList<QByteArray> indexSql;
-        {
-            TStmt schema;
-            int rc = schema.Prepare(src, "SELECT type, name, sql FROM sqlite_master ORDER BY rowid");
-            if (rc == SQLITE_OK) {
-                while ((rc = sqlite3_step(schema.st)) == SQLITE_ROW) {
-                    const QString type = Text(schema.st, 0), name = Text(schema.st, 1);
-                    const QByteArray sql =
-                        QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(schema.st, 2)));
-                    if (name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive) || sql.isEmpty())
-                        continue;
-                    if (type == u"table"_s) {
-                        if (sqlite3_exec(dst, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
-                            tables.append(name);
-                        else
-                            result.report.append(u"%1: definition not readable"_s.arg(name));
-                    } else if (type == u"index"_s) {
-                        indexSql.append(sql);
-                    }
-                }
+        Exec(dst, "BEGIN IMMEDIATE", dstPath);
+        for (const TTableDef& def : schema)
+            result.rowsCopied += CopyRows(src, dst, def, dstPath, result.report);
+        Exec(dst, "COMMIT", dstPath);
+
+        for (const TTableDef& def : schema)
+            for (const TIndexDef& index : def.indexes) {
+                const QByteArray sql = CreateIndexSql(def.name, index);
+                if (sqlite3_exec(dst, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                    result.report.append(u"%1: index %2 not rebuilt (%3)"_s.arg(
+                        def.name, index.name, QString::fromUtf8(sqlite3_errmsg(dst))));
             }
-            if (rc != SQLITE_DONE)
-                result.report.append(u"Table list damaged (%1)"_s.arg(QString::fromUtf8(sqlite3_errstr(rc))));
-        }
-        for (const TTableDef& def : expected) {
-            const bool present = std::any_of(tables.begin(), tables.end(), [&](const QString& t) {
-                return t.compare(def.name, Qt::CaseInsensitive) == 0;
-            });
-            if (present)
-                continue;
-            Exec(dst, CreateTableSql(def).constData(), path);
-            for (const TIndexDef& index : def.indexes)
-                Exec(dst, CreateIndexSql(def.name, index).constData(), path);
-            result.report.append(u"%1: created empty"_s.arg(def.name));
-        }
-
-        Exec(dst, "BEGIN IMMEDIATE", path);
-        for (const QString& t : std::as_const(tables))
-            result.rowsCopied += CopyRows(src, dst, t, path, result.report);
-        Exec(dst, "COMMIT", path);
-
-        for (const QByteArray& sql : std::as_const(indexSql))
-            if (sqlite3_exec(dst, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                result.report.append(u"Index not rebuilt: %1 (%2)"_s.arg(
-                    QString::fromUtf8(sql), QString::fromUtf8(sqlite3_errmsg(dst))));
 
         // Numbers once given stay given: the counters of the numbered fields come along.
         TStmt seq;
         if (seq.Prepare(src, "SELECT name, seq FROM sqlite_sequence") == SQLITE_OK) {
             TStmt up;
-            if (up.Prepare(dst, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1") ==
-                SQLITE_OK) {
+            if (up.Prepare(dst, "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1 COLLATE "
+                                "NOCASE") == SQLITE_OK) {
                 while (sqlite3_step(seq.st) == SQLITE_ROW) {
+                    if (sqlite3_column_type(seq.st, 1) != SQLITE_INTEGER)
+                        continue;
                     sqlite3_reset(up.st);
                     sqlite3_bind_value(up.st, 1, sqlite3_column_value(seq.st, 0));
                     sqlite3_bind_int64(up.st, 2, sqlite3_column_int64(seq.st, 1));
@@ -244,32 +274,79 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
                 }
             }
         }
-        CloseFile(dst);
-        dst = nullptr;
-        CloseFile(src);
-        src = nullptr;
     } catch (...) {
         CloseFile(dst);
         CloseFile(src);
-        // Nothing is lost: the damaged file goes back under its own name.
-        QFile::remove(path);
-        QFile::remove(wal);
-        QFile::rename(damaged, path);
-        if (QFileInfo::exists(damaged + u"-wal"_s))
-            QFile::rename(damaged + u"-wal"_s, wal);
         throw;
+    }
+    CloseFile(dst);
+    CloseFile(src);
+}
+
+} // namespace
+
+TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QList<TTableDef>& schema)
+{
+    if (!QFileInfo(path).isFile())
+        throw TError(u"Database file '%1' not found"_s.arg(Native(path)));
+    if (schema.isEmpty())
+        throw TError(
+            u"Database file '%1' cannot be repaired: no table definitions given"_s.arg(Native(path)));
+    TRepairResult result;
+    const QString damaged = DamagedName(path);
+    const QString wal = path + u"-wal"_s;
+    const QString fresh = path + u".repair"_s;
+    // Left over from a repair that was stopped.
+    RemoveDatabaseFile(fresh);
+
+    // The damaged copy is taken first and as it is; the repair reads only the copy.
+    if (!QFile::copy(path, damaged) || (QFileInfo::exists(wal) && !QFile::copy(wal, damaged + u"-wal"_s))) {
+        RemoveDatabaseFile(damaged);
+        throw TError(u"Database file '%1' cannot be copied for the repair"_s.arg(Native(path)));
+    }
+    result.damagedCopy = damaged;
+    try {
+        Rebuild(damaged, fresh, schema, result);
+        sqlite3* db = OpenFile(fresh, false);
+        QString problem;
+        bool sound = false;
+        try {
+            sound = StructureCheck(db, fresh, &problem) && QuickCheck(db, fresh, &problem) &&
+                    SchemaCheck(db, schema, fresh, &problem);
+        } catch (const TError& e) {
+            problem = e.message();
+        }
+        CloseFile(db);
+        if (!sound)
+            throw TRepairFailed(u"Database file '%1' could not be repaired (%2); it is kept unchanged"_s.arg(
+                Native(path), problem));
+    } catch (...) {
+        // Nothing is lost: the damaged file stays under its own name.
+        RemoveDatabaseFile(fresh);
+        RemoveDatabaseFile(damaged);
+        throw;
+    }
+    // The fresh file takes the damaged one's place in one step; the damaged file's log goes first,
+    // as it belongs to the damaged file only (its copy stays with the damaged copy).
+    QFile::remove(wal);
+    QFile::remove(path + u"-shm"_s);
+    if (!ReplaceFile(fresh, path)) {
+        RemoveDatabaseFile(fresh);
+        throw TError(
+            u"Database file '%1' cannot be replaced by its repaired copy; the damaged file is kept as "
+            u"'%2'"_s.arg(Native(path), Native(damaged)));
     }
     return result;
 }
 
-bool TDatabaseFile::Compact(const QString& path, const QList<TTableDef>& expected)
+bool TDatabaseFile::Compact(const QString& path, const QList<TTableDef>& schema)
 {
     // A damaged file cannot be rebuilt in place: VACUUM stops at the first damaged page. The
     // repair writes a fresh file of every readable row, which is as compact as a rebuilt one.
     sqlite3* db = OpenFile(path, false);
     bool damaged = false;
     try {
-        damaged = !QuickCheck(db, path, nullptr);
+        damaged = !QuickCheck(db, path, nullptr) || !SchemaCheck(db, schema, path, nullptr);
         if (!damaged) {
             const int rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
             const int primary = rc & 0xFF;
@@ -283,6 +360,6 @@ bool TDatabaseFile::Compact(const QString& path, const QList<TTableDef>& expecte
     }
     CloseFile(db);
     if (damaged)
-        Repair(path, expected);
+        Repair(path, schema);
     return damaged;
 }

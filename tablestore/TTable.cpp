@@ -287,6 +287,10 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v)
             const double d = v.toDouble();
             if (!std::isfinite(d))
                 ConversionError(FloatText(d), "integer value");
+            // Compared before rounding: a value beyond 64 bits has no integer to name.
+            if (d < double(std::numeric_limits<qint32>::min()) - 0.5 ||
+                d > double(std::numeric_limits<qint32>::max()) + 0.5)
+                throw TError(u"Value %1 is out of range for field '%2'"_s.arg(FloatText(d), def.name));
             n = qint64(std::llround(d));
         } else {
             bool ok = false;
@@ -464,10 +468,11 @@ void BindCell(sqlite3_stmt* st, int n, const TRows& rows, const TCell& c)
     }
 }
 
-// A value as the file holds it (texts as their UTF-8 bytes) in the field's type. A text that is no
-// number, date or time of a field of that type comes back as the text itself, so that whoever
-// reads it can tell a damaged value from a real one and name it.
-QVariant DecodeStored(const TFieldDef& def, TCell::Kind kind, qint64 i, double f, const char* bytes, int len)
+// A value as the file holds it (texts as their UTF-8 bytes) in the field's type. A value the field
+// cannot hold (an integer field's number beyond 32 bits, or no number at all) reads as empty and
+// sets unfit: the file has been changed by something other than the store.
+QVariant DecodeStored(const TFieldDef& def, TCell::Kind kind, qint64 i, double f, const char* bytes, int len,
+                      bool* unfit)
 {
     if (kind == TCell::Null || kind == TCell::Absent)
         return {};
@@ -478,12 +483,16 @@ QVariant DecodeStored(const TFieldDef& def, TCell::Kind kind, qint64 i, double f
             return QString::fromUtf8(bytes, len);
         return kind == TCell::Int ? QString::number(i) : FloatText(f);
     case TFieldType::Integer:
-    case TFieldType::AutoInc:
-        if (kind == TCell::Int)
-            return QVariant(i);
-        if (kind == TCell::Float)
-            return QVariant(qint64(f));
-        return QVariant(QByteArray(bytes, len).toLongLong());
+    case TFieldType::AutoInc: {
+        const int type = kind == TCell::Int     ? SQLITE_INTEGER
+                         : kind == TCell::Float ? SQLITE_FLOAT
+                                                : SQLITE_TEXT;
+        qint64 n = 0;
+        if (IntegerValueFits(type, i, f, bytes, len, &n))
+            return QVariant(n);
+        *unfit = true;
+        return {};
+    }
     case TFieldType::Boolean:
         return QVariant(kind == TCell::Int ? i != 0 : kind == TCell::Float && f != 0);
     case TFieldType::Float:
@@ -516,14 +525,24 @@ QVariant DecodeStored(const TFieldDef& def, TCell::Kind kind, qint64 i, double f
     return {};
 }
 
-// A fetched value in the field's type.
-QVariant Decode(const TFieldDef& def, const TRows& rows, int r, int col)
+// A fetched value in the field's type; a value the field cannot hold is reported as damage of the
+// file and reads as empty.
+QVariant Decode(const TFieldDef& def, const TRows& rows, int r, int col, TDatabaseFile* db)
 {
     const TCell& c = rows.Cell(r, col);
-    if (c.kind == TCell::Text)
-        return DecodeStored(def, c.kind, 0, 0, rows.Bytes(c), c.len);
-    return DecodeStored(def, c.kind, c.kind == TCell::Int ? c.i : 0, c.kind == TCell::Float ? c.f : 0,
-                        nullptr, 0);
+    bool unfit = false;
+    const QVariant v = c.kind == TCell::Text
+                           ? DecodeStored(def, c.kind, 0, 0, rows.Bytes(c), c.len, &unfit)
+                           : DecodeStored(def, c.kind, c.kind == TCell::Int ? c.i : 0,
+                                          c.kind == TCell::Float ? c.f : 0, nullptr, 0, &unfit);
+    if (unfit && db)
+        db->ReportDamage();
+    return v;
+}
+
+bool IsIntegerField(const TFieldDef& def)
+{
+    return def.type == TFieldType::Integer || def.type == TFieldType::AutoInc;
 }
 
 } // namespace
@@ -1306,7 +1325,7 @@ struct TTable::TImpl
             return {};
         if (cur.Cell(0, col).kind == TCell::Absent)
             FillCurrent();
-        return Decode(fieldDefs[col], cur, 0, col);
+        return Decode(fieldDefs[col], cur, 0, col, db);
     }
 
     bool IsNull(int col)
@@ -1317,7 +1336,10 @@ struct TTable::TImpl
         EnsureFresh();
         if (hasCur && cur.Cell(0, col).kind == TCell::Absent)
             FillCurrent();
-        return !hasCur || cur.Cell(0, col).kind == TCell::Null || cur.Cell(0, col).kind == TCell::Absent;
+        if (!hasCur || cur.Cell(0, col).kind == TCell::Null || cur.Cell(0, col).kind == TCell::Absent)
+            return true;
+        // A value the field cannot hold reads as empty.
+        return IsIntegerField(fieldDefs[col]) && Decode(fieldDefs[col], cur, 0, col, db).isNull();
     }
 
     void SetValue(int col, const QVariant& v)
@@ -1336,7 +1358,7 @@ struct TTable::TImpl
         FillCurrent();
         if (hasCur)
             for (int c = 0; c < Columns(); ++c)
-                buf[size_t(c)] = Decode(fieldDefs[c], cur, 0, c);
+                buf[size_t(c)] = Decode(fieldDefs[c], cur, 0, c, db);
     }
 };
 
@@ -2162,7 +2184,7 @@ QVariant TTable::ValueAt(int recNo, int fieldIndex) const
     const TRows* rows = d->FieldsAt(recNo, fieldIndex, &index);
     if (!rows)
         return {};
-    return Decode(d->fieldDefs[fieldIndex], *rows, index, fieldIndex);
+    return Decode(d->fieldDefs[fieldIndex], *rows, index, fieldIndex, d->db);
 }
 
 QString TTable::DisplayTextAt(int recNo, int fieldIndex) const
@@ -2215,7 +2237,7 @@ int TTable::ForEachRow(const QStringList& fieldNames, const std::function<bool(c
     d->LinkBind(binds);
     d->Bind(st, binds);
     d->db->BeginRead();
-    const TRowValues row(st, defs);
+    const TRowValues row(st, defs, d->db);
     int n = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         ++n;
@@ -2232,23 +2254,32 @@ QVariant TRowValues::Value(int k) const
 {
     if (k < 0 || k >= m_defs.size())
         return {};
+    bool unfit = false;
+    QVariant v;
     switch (sqlite3_column_type(m_stmt, k)) {
     case SQLITE_INTEGER:
-        return DecodeStored(m_defs[k], TCell::Int, sqlite3_column_int64(m_stmt, k), 0, nullptr, 0);
+        v = DecodeStored(m_defs[k], TCell::Int, sqlite3_column_int64(m_stmt, k), 0, nullptr, 0, &unfit);
+        break;
     case SQLITE_FLOAT:
-        return DecodeStored(m_defs[k], TCell::Float, 0, sqlite3_column_double(m_stmt, k), nullptr, 0);
+        v = DecodeStored(m_defs[k], TCell::Float, 0, sqlite3_column_double(m_stmt, k), nullptr, 0, &unfit);
+        break;
     case SQLITE_NULL:
-        return {};
+        break;
     default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, k));
-        return DecodeStored(m_defs[k], TCell::Text, 0, 0, p, sqlite3_column_bytes(m_stmt, k));
+        v = DecodeStored(m_defs[k], TCell::Text, 0, 0, p, sqlite3_column_bytes(m_stmt, k), &unfit);
     }
     }
+    if (unfit && m_db)
+        m_db->ReportDamage();
+    return v;
 }
 
 bool TRowValues::IsNull(int k) const
 {
-    return k < 0 || k >= m_defs.size() || sqlite3_column_type(m_stmt, k) == SQLITE_NULL;
+    if (k < 0 || k >= m_defs.size() || sqlite3_column_type(m_stmt, k) == SQLITE_NULL)
+        return true;
+    return IsIntegerField(m_defs[k]) && Value(k).isNull();
 }
 
 qint64 TTable::RowsFetched() const

@@ -35,9 +35,13 @@ public:
 
 private:
     friend class TTable;
-    TRowValues(sqlite3_stmt* stmt, const QList<TFieldDef>& defs) : m_stmt(stmt), m_defs(defs) {}
+    TRowValues(sqlite3_stmt* stmt, const QList<TFieldDef>& defs, TDatabaseFile* db)
+        : m_stmt(stmt), m_defs(defs), m_db(db)
+    {
+    }
     sqlite3_stmt* m_stmt;
     const QList<TFieldDef>& m_defs;
+    TDatabaseFile* m_db;
 };
 
 // A place in a table that survives reordering and other changes, until its row is deleted.

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The built-in German texts of Label1 .. Label108.
+// The built-in German texts of Label1 .. Label110.
 const QString kTexts[TLangResFrm::EntryCount] = {
     u"Es ist noch kein Laufwerk für den Wechseldatenträger ausgewählt."_s,
     u"Bitte wählen Sie zuerst in den Einstellungen das Laufwerk aus."_s,
@@ -116,6 +116,8 @@ const QString kTexts[TLangResFrm::EntryCount] = {
     u"Wählen Sie einen Kunden aus oder legen Sie einen an und laden Sie die Karte erneut."_s,
     u"Messung wurde nicht gespeichert"_s,
     u"Datei %s, Zeile %s: Die Zeile ist länger als %s Zeichen und wurde nicht gelesen."_s,
+    u"Die Datenbank konnte nicht repariert werden."_s,
+    u"Die beschädigte Datei bleibt unverändert erhalten:"_s,
 };
 
 // The entry number of a name "Label<n>", or 0.
@@ -164,7 +166,8 @@ TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
         &TLangResFrm::Label93,  &TLangResFrm::Label94,  &TLangResFrm::Label95,  &TLangResFrm::Label96,
         &TLangResFrm::Label97,  &TLangResFrm::Label98,  &TLangResFrm::Label99,  &TLangResFrm::Label100,
         &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103, &TLangResFrm::Label104,
-        &TLangResFrm::Label105, &TLangResFrm::Label106, &TLangResFrm::Label107, &TLangResFrm::Label108,
+        &TLangResFrm::Label105, &TLangResFrm::Label106, &TLangResFrm::Label107, &TLangResFrm::Label108, &TLangResFrm::Label109,
+        &TLangResFrm::Label110,
     };
     for (int i = 0; i < EntryCount; ++i) {
         auto* label = new QLabel(kTexts[i], this);

@@ -15,8 +15,8 @@ class TLangResFrm : public QWidget
 public:
     explicit TLangResFrm(QWidget* parent = nullptr);
 
-    // The number of entries, Label1 .. Label108.
-    static constexpr int EntryCount = 108;
+    // The number of entries, Label1 .. Label110 (Label109 and Label110: a repair that failed).
+    static constexpr int EntryCount = 110;
     // The built-in German text of an entry ("Label4"); empty for an unknown name.
     static QString DefaultText(const QString& entry);
 
@@ -128,6 +128,8 @@ public:
     QLabel* Label106;
     QLabel* Label107;
     QLabel* Label108;
+    QLabel* Label109;
+    QLabel* Label110;
 };
 
 // The current text of a catalogue entry ("Label4"): the catalogue window's label when the window

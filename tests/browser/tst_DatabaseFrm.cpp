@@ -7,6 +7,7 @@
 #include "TSearchDlgFrm.h"
 #include "uGlobal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -610,6 +611,25 @@ private slots:
         QVERIFY(!rig.frm->KundenTable->Active());
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(QFile::exists(GetDataFolder() + u"/keep.txt"_s));
+    }
+
+    // A file without the program's tables (a first start stopped before they were made) brings the
+    // repair message alone; the lists stay closed until the repair.
+    void fileWithoutTablesOffersTheRepair()
+    {
+        TBrowserRig rig(false);
+        QVERIFY(QDir().mkpath(GetDataFolder()));
+        TDatabaseFile file;
+        file.SetFileName(TDatabase::DatabasePath());
+        file.CreateDatabaseFile();
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        rig.frm->FormShow();
+        QVERIFY(dialogs.Done());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].title, u"Datenbankfehler"_s);
+        QVERIFY(!rig.frm->KundenTable->Active());
+        QVERIFY(!rig.frm->KdEditBitBtn->isEnabled());
     }
 };
 

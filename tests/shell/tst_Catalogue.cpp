@@ -24,6 +24,7 @@ private slots:
         QCOMPARE(catalogue.Label1, labels[0]);
         QCOMPARE(catalogue.Label53, labels[52]);
         QCOMPARE(catalogue.Label103, labels[102]);
+        QCOMPARE(catalogue.Label110, labels[109]);
     }
 
     // A few texts whose characters are easy to get wrong.
@@ -52,7 +53,7 @@ private slots:
         QTest::newRow("Label103") << u"Label103"_s
                                   << QByteArray("Es k\xc3\xb6nnen maximal 500 Kunden gespeichert werden.");
         QTest::newRow("no Label0") << u"Label0"_s << QByteArray();
-        QTest::newRow("no Label109") << u"Label109"_s << QByteArray();
+        QTest::newRow("no Label111") << u"Label111"_s << QByteArray();
         QTest::newRow("no Label04") << u"Label04"_s << QByteArray();
     }
     void germanTexts()

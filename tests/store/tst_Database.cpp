@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -314,6 +315,70 @@ private slots:
         QCOMPARE(db.MessungenTable->RecordCount(), 1);
         QVERIFY(db.MessdatenTable->RecordCount() > 2800);
         QVERIFY(db.MessdatenTable->RecordCount() < 3000);
+    }
+
+    // A file without the program's tables, as a first start stopped between the file and its tables
+    // left it, is offered the repair, which makes the tables and keeps the rows that were there.
+    void fileWithoutTheTablesIsOfferedTheRepair_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::newRow("no tables") << QByteArray();
+        QTest::newRow("customers without their fields") << QByteArray(
+            "CREATE TABLE KundenTable (KUNDENID INTEGER PRIMARY KEY AUTOINCREMENT, KN VARCHAR(20));"
+            "CREATE TABLE MessungenTable (MKUNDENID INTEGER); CREATE TABLE MessdatenTable (DA DATE);"
+            "INSERT INTO KundenTable (KN) VALUES ('4711')");
+        QTest::newRow("customers only") << QByteArray(
+            "CREATE TABLE KundenTable (KUNDENID INTEGER PRIMARY KEY AUTOINCREMENT, KN VARCHAR(20));"
+            "INSERT INTO KundenTable (KN) VALUES ('4711')");
+    }
+    void fileWithoutTheTablesIsOfferedTheRepair()
+    {
+        QFETCH(QByteArray, sql);
+        TTestHome home;
+        const QString path = TDatabase::DatabasePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, sql.isEmpty() ? "PRAGMA user_version = 1" : sql.constData(), nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(raw);
+
+        TDatabase db;
+        {
+            TScriptedDialogs dialogs;
+            dialogs.ExpectMessage();
+            db.OpenOrCreate(path);
+            QVERIFY(dialogs.Done());
+            QCOMPARE(dialogs.messages[0].title, u"Datenbankfehler"_s);
+        }
+        QVERIFY(!db.KundenTable->Active());
+        db.RepairDatabase();
+        db.CloseTables();
+        TScriptedDialogs none;
+        db.OpenOrCreate(path);
+        QVERIFY(db.MessdatenTable->Active());
+        QCOMPARE(db.KundenTable->RecordCount(), sql.isEmpty() ? 0 : 1);
+        AddCustomer(db, u"new"_s);
+        AddTest(db, {QDate(2010, 3, 14), QTime(9, 15), u"10"_s, u"Gas"_s}, 3);
+        QCOMPARE(db.MessdatenTable->RecordCount(), 3);
+    }
+
+    // A new file is put in its place whole: what a stopped start left beside it is no part of it.
+    void creationIgnoresWhatAStoppedStartLeft()
+    {
+        TTestHome home;
+        const QString path = TDatabase::DatabasePath();
+        QVERIFY(WriteAll(path + u".new"_s, QByteArray(5000, 'x')));
+        QVERIFY(WriteAll(path + u"-wal"_s, QByteArray(5000, 'y')));
+        TDatabase db;
+        TScriptedDialogs none;
+        db.OpenOrCreate(path);
+        QVERIFY(db.KundenTable->Active());
+        QVERIFY(!QFileInfo::exists(path + u".new"_s));
+        db.CloseTables();
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({u"TQ5Report.DB*"_s}, QDir::Files),
+                 QStringList({u"TQ5Report.DB"_s}));
     }
 
     void deletingCustomerTakesItsTestsAndReadings()

@@ -19,27 +19,39 @@ TStoreFixture::~TStoreFixture()
     db.Close();
 }
 
+QList<TTableDef> TStoreFixture::Schema()
+{
+    TTableDef people{u"People"_s, {}, {}};
+    people.fields = {{u"ID"_s, TFieldType::AutoInc, 0},  {u"NAME"_s, TFieldType::String, 10},
+                     {u"BORN"_s, TFieldType::Date, 0},   {u"AT"_s, TFieldType::Time, 0},
+                     {u"SCORE"_s, TFieldType::Float, 0}, {u"GRADE"_s, TFieldType::String, 5},
+                     {u"NOTE"_s, TFieldType::Memo, 0}};
+    people.indexes = {{u"I_ID"_s, {u"ID"_s}, TIndexOption::Primary},
+                      {u"INAME"_s, {u"NAME"_s}, {}},
+                      {u"INAMECI"_s, {u"NAME"_s}, TIndexOption::CaseInsensitive},
+                      {u"IBORN"_s, {u"BORN"_s}, TIndexOption::Descending},
+                      {u"IGRADE"_s, {u"GRADE"_s, u"NAME"_s}, {}}};
+    TTableDef visits{u"Visits"_s, {}, {}};
+    visits.fields = {{u"PERSON"_s, TFieldType::Integer, 0},
+                     {u"VID"_s, TFieldType::AutoInc, 0},
+                     {u"DAY"_s, TFieldType::Date, 0},
+                     {u"WHAT"_s, TFieldType::String, 20}};
+    visits.indexes = {{u"IPERSON"_s, {u"PERSON"_s}, {}},
+                      {u"IPD"_s, {u"PERSON"_s, u"DAY"_s}, TIndexOption::Descending}};
+    return {people, visits};
+}
+
 void TStoreFixture::Create()
 {
     db.SetFileName(Path());
     db.CreateDatabaseFile();
     db.Open();
-    people.FieldDefs() = {{u"ID"_s, TFieldType::AutoInc, 0},  {u"NAME"_s, TFieldType::String, 10},
-                          {u"BORN"_s, TFieldType::Date, 0},   {u"AT"_s, TFieldType::Time, 0},
-                          {u"SCORE"_s, TFieldType::Float, 0}, {u"GRADE"_s, TFieldType::String, 5},
-                          {u"NOTE"_s, TFieldType::Memo, 0}};
-    people.IndexDefs() = {{u"I_ID"_s, {u"ID"_s}, TIndexOption::Primary},
-                          {u"INAME"_s, {u"NAME"_s}, {}},
-                          {u"INAMECI"_s, {u"NAME"_s}, TIndexOption::CaseInsensitive},
-                          {u"IBORN"_s, {u"BORN"_s}, TIndexOption::Descending},
-                          {u"IGRADE"_s, {u"GRADE"_s, u"NAME"_s}, {}}};
+    const QList<TTableDef> schema = Schema();
+    people.FieldDefs() = schema[0].fields;
+    people.IndexDefs() = schema[0].indexes;
     people.CreateTable();
-    visits.FieldDefs() = {{u"PERSON"_s, TFieldType::Integer, 0},
-                          {u"VID"_s, TFieldType::AutoInc, 0},
-                          {u"DAY"_s, TFieldType::Date, 0},
-                          {u"WHAT"_s, TFieldType::String, 20}};
-    visits.IndexDefs() = {{u"IPERSON"_s, {u"PERSON"_s}, {}},
-                          {u"IPD"_s, {u"PERSON"_s, u"DAY"_s}, TIndexOption::Descending}};
+    visits.FieldDefs() = schema[1].fields;
+    visits.IndexDefs() = schema[1].indexes;
     visits.CreateTable();
 }
 

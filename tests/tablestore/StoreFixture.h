@@ -18,6 +18,8 @@ struct TStoreFixture
     QString Path() const { return dir.path() + QStringLiteral("/test.db"); }
     QString Folder() const { return dir.path(); }
 
+    // The definitions of both tables, which the repair builds a file of.
+    static QList<TTableDef> Schema();
     // Creates the file and both tables (connection stays open, tables closed).
     void Create();
     // Opens both tables; visits linked to people when linked is set.

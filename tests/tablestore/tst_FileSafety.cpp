@@ -207,7 +207,7 @@ private slots:
         }
         f.db.Close();
 
-        const TDatabaseFile::TRepairResult result = TDatabaseFile::Repair(f.Path());
+        const TDatabaseFile::TRepairResult result = TDatabaseFile::Repair(f.Path(), TStoreFixture::Schema());
         QCOMPARE(QFileInfo(result.damagedCopy).absolutePath(), QFileInfo(f.Path()).absolutePath());
         QCOMPARE(ReadAll(result.damagedCopy), damagedBytes); // the damaged file is kept as it was
         QCOMPARE(result.rowsCopied, qint64(2000 - lost + 30));
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(told, 1);
         f.db.Close();
         // The rows after the damaged first page come over.
-        QCOMPARE(TDatabaseFile::Repair(f.Path()).rowsCopied, qint64(2000 - rows));
+        QCOMPARE(TDatabaseFile::Repair(f.Path(), TStoreFixture::Schema()).rowsCopied, qint64(2000 - rows));
         f.OpenTables(false);
         QCOMPARE(f.people.RecordCount(), 2000 - rows);
         f.people.First();
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(f.db.Execute(u"DELETE FROM People WHERE ID > 100"_s), 2900);
         f.db.Close();
         const qint64 before = QFileInfo(f.Path()).size();
-        TDatabaseFile::Compact(f.Path());
+        TDatabaseFile::Compact(f.Path(), TStoreFixture::Schema());
         const qint64 after = QFileInfo(f.Path()).size();
         QVERIFY2(after * 4 < before, qPrintable(u"%1 -> %2 bytes"_s.arg(before).arg(after)));
         f.OpenTables(false);
@@ -389,7 +389,7 @@ private slots:
         f.people.Last();
         QCOMPARE(f.people.FieldByName(u"NAME"_s).AsString(), u"P100"_s);
         // Not while the file is in use.
-        QVERIFY_THROWS_EXCEPTION(TError, TDatabaseFile::Compact(f.Path()));
+        QVERIFY_THROWS_EXCEPTION(TError, TDatabaseFile::Compact(f.Path(), TStoreFixture::Schema()));
     }
 
     void compactionOfADamagedFileRepairsIt()
@@ -405,7 +405,7 @@ private slots:
         QVERIFY(Damage(f.Path(), page));
         const QByteArray damagedBytes = ReadAll(f.Path());
 
-        QVERIFY(TDatabaseFile::Compact(f.Path()));
+        QVERIFY(TDatabaseFile::Compact(f.Path(), TStoreFixture::Schema()));
         // The damaged file stays beside the fresh one, as after a repair.
         const QStringList copies =
             QDir(f.Folder())
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(f.people.RecordCount(), 1500 - lost);
         f.db.Close();
         // A sound file is only rebuilt.
-        QVERIFY(!TDatabaseFile::Compact(f.Path()));
+        QVERIFY(!TDatabaseFile::Compact(f.Path(), TStoreFixture::Schema()));
         QCOMPARE(QDir(f.Folder()).entryList({u"*_damaged_*"_s}, QDir::Files).size(), 1);
     }
 

@@ -1,0 +1,336 @@
+#include "KillRig.h"
+
+#include "DamagedFile.h"
+#include "StoreSql.h"
+#include "TDatabase.h"
+#include "TDatabaseImpExpFrm.h"
+#include "TError.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTime>
+#include <sqlite3.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace KillRig {
+
+namespace {
+
+void Say(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void WriteCard(const QString& card, TCardSize size)
+{
+    QDir().mkpath(card);
+    int type = 0;
+    for (int f = 1; f <= size.files; ++f) {
+        QByteArray file;
+        file += "KN=" + QByteArray::number(1000 + f) + "\r\nK1=Kunde " + QByteArray::number(f) +
+                "\r\nK2=Stra\xdf"
+                "e 1\r\nK3=12345 Ort\r\n";
+        for (int t = 0; t < size.tests; ++t) {
+            type = type % 11 + 1;
+            file += "MT=" + QByteArray::number(type) + "\r\nSD=14.03.10\r\nSU=" +
+                    QTime(0, 0).addSecs(t * 60).toString(u"HH:mm:ss"_s).toLatin1() +
+                    "\r\nIN=1\r\nMD=3\r\nDS=1013\r\nDE=1012\r\nEH=mbar\r\nKS=1\r\nSM=\r\n";
+            for (int i = 0; i < size.rows; ++i)
+                file += QByteArray::number(i) + ';' + QByteArray::number(1000.0 + (i % 977) / 10.0, 'f', 1) +
+                        "\r\n";
+            file += "EM=\r\n";
+        }
+        QFile out(card + u"/TQ5_"_s + QString::number(f).rightJustified(4, u'0') + u".DAT"_s);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+            throw TError(u"Cannot write the card file '%1'"_s.arg(out.fileName()));
+    }
+}
+
+void ImportCard(TDatabase& db, const QString& card)
+{
+    TDatabaseImpExpFrm importer;
+    for (const QString& name : QDir(card).entryList({u"*.DAT"_s}, QDir::Files, QDir::Name))
+        importer.ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, card + u'/' + name);
+}
+
+// Every row of the three tables, in key order, field by field.
+QByteArray Digest(TDatabase& db)
+{
+    sqlite3* h = db.Database->Handle();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* sql :
+         {"SELECT * FROM KundenTable ORDER BY KUNDENID", "SELECT * FROM MessungenTable ORDER BY MESSUNGENID",
+          "SELECT * FROM MessdatenTable ORDER BY MESSDATENID, rowid"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw TError(QString::fromUtf8(sqlite3_errmsg(h)));
+        int rc;
+        qint64 rows = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const char type = char('0' + sqlite3_column_type(st, c));
+                hash.addData(QByteArrayView(&type, 1));
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                            sqlite3_column_bytes(st, c)));
+                hash.addData("|");
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw TError(QString::fromUtf8(sqlite3_errmsg(h)));
+        hash.addData(QByteArray::number(rows));
+    }
+    return hash.result().toHex();
+}
+
+QString IntegrityProblem(TDatabase& db)
+{
+    const QByteArray verdict =
+        StoreSql::QueryText(db.Database->Handle(), "PRAGMA integrity_check", db.Database->FileName());
+    return verdict == "ok" ? QString() : u"integrity_check: "_s + QString::fromUtf8(verdict);
+}
+
+// A test stored without all its readings, if any.
+QString PartialTest(TDatabase& db, int rows)
+{
+    sqlite3* h = db.Database->Handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT m.MESSUNGENID, (SELECT COUNT(*) FROM MessdatenTable d WHERE d.MESSDATENID = "
+                       "m.MESSUNGENID) FROM MessungenTable m",
+                       -1, &st, nullptr);
+    QString problem;
+    while (problem.isEmpty() && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_column_int(st, 1) != rows)
+            problem = u"test %1 stored with %2 of %3 readings"_s.arg(sqlite3_column_int(st, 0))
+                          .arg(sqlite3_column_int(st, 1))
+                          .arg(rows);
+    sqlite3_finalize(st);
+    return problem;
+}
+
+void RemoveFolderContents(const QString& folder)
+{
+    QDir dir(folder);
+    dir.removeRecursively();
+    QDir().mkpath(folder);
+}
+
+} // namespace
+
+QString Name(TOperation operation)
+{
+    switch (operation) {
+    case TOperation::Import:
+        return u"import"_s;
+    case TOperation::Create:
+        return u"create"_s;
+    case TOperation::Repair:
+        return u"repair"_s;
+    }
+    return {};
+}
+
+bool ParseOperation(const QString& text, TOperation* operation)
+{
+    for (TOperation o : {TOperation::Import, TOperation::Create, TOperation::Repair})
+        if (Name(o) == text) {
+            *operation = o;
+            return true;
+        }
+    return false;
+}
+
+int RunChild(TOperation operation, const QString& path, const QString& card)
+{
+    try {
+        TDatabase db;
+        db.OnNeedRepair = [] {};
+        switch (operation) {
+        case TOperation::Import:
+            db.OpenOrCreate(path);
+            Say("start");
+            ImportCard(db, card);
+            db.CloseTables();
+            break;
+        case TOperation::Create:
+            Say("start");
+            db.OpenOrCreate(path);
+            db.CloseTables();
+            break;
+        case TOperation::Repair:
+            Say("start");
+            TDatabaseFile::Repair(path, TDatabase::Schema());
+            break;
+        }
+    } catch (const TError& e) {
+        Say(("error:" + e.message().toUtf8()).constData());
+        return 1;
+    }
+    Say("done");
+    return 0;
+}
+
+TKillRun::TKillRun(const QString& helper, TOperation operation, const QString& folder, TCardSize size)
+    : m_helper(helper), m_operation(operation), m_folder(folder), m_size(size)
+{
+}
+
+QString TKillRun::Database() const
+{
+    return m_folder + u"/work/TQ5Report.DB"_s;
+}
+
+QString TKillRun::Prepare()
+{
+    try {
+        const QString card = m_folder + u"/card"_s;
+        if (m_operation != TOperation::Create)
+            WriteCard(card, m_size);
+        const QString reference = m_folder + u"/reference/TQ5Report.DB"_s;
+        RemoveFolderContents(m_folder + u"/reference"_s);
+        if (m_operation == TOperation::Repair) {
+            // A file damaged where opening finds it, as the one to repair.
+            const QString damaged = m_folder + u"/damaged.DB"_s;
+            {
+                TDatabase db;
+                db.OpenOrCreate(damaged);
+                ImportCard(db, card);
+            }
+            if (!DamageFirstLeaf(damaged, "MessdatenTable"))
+                return u"cannot damage the file to repair"_s;
+            QFile::copy(damaged, reference);
+            TDatabaseFile::Repair(reference, TDatabase::Schema());
+        }
+        TDatabase db;
+        int prompts = 0;
+        db.OnNeedRepair = [&] { ++prompts; };
+        db.OpenOrCreate(reference);
+        if (m_operation == TOperation::Import)
+            ImportCard(db, card);
+        QCoreApplication::processEvents();
+        if (prompts)
+            return u"the reference asks for a repair"_s;
+        m_reference = Digest(db);
+        db.CloseTables();
+    } catch (const TError& e) {
+        return e.message();
+    }
+    // The work without a kill: that it passes the checks by itself, and how long it takes at the
+    // quickest, so that the moments of the kills lie inside it.
+    double quickest = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        m_workMs = 1e9;
+        const TKill whole = KillAt(1e9);
+        if (whole.killed || !whole.survived)
+            return u"the work without a kill: "_s + whole.verdict;
+        quickest = std::min(quickest, m_workMs);
+    }
+    m_workMs = quickest;
+    return {};
+}
+
+TKill TKillRun::KillAt(double ms)
+{
+    TKill kill;
+    const QString work = m_folder + u"/work"_s;
+    RemoveFolderContents(work);
+    if (m_operation == TOperation::Repair && !QFile::copy(m_folder + u"/damaged.DB"_s, Database())) {
+        kill.verdict = u"cannot copy the damaged file"_s;
+        return kill;
+    }
+    QProcess child;
+    child.setProgram(m_helper);
+    child.setArguments({u"child"_s, Name(m_operation), Database(), m_folder + u"/card"_s});
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start();
+    QByteArray output;
+    QElapsedTimer clock;
+    while (!output.contains("start\n") && child.waitForReadyRead(120000))
+        output += child.readAllStandardOutput();
+    if (!output.contains("start\n")) {
+        child.kill();
+        child.waitForFinished();
+        kill.verdict =
+            u"the child did not start: "_s + QString::fromUtf8(output + child.readAllStandardError());
+        return kill;
+    }
+    clock.start();
+    if (ms < 1e9) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+        if (child.state() == QProcess::Running && !child.waitForFinished(0)) {
+            child.kill(); // SIGKILL
+            kill.killed = true;
+        }
+    }
+    child.waitForFinished(-1);
+    const double took = clock.nsecsElapsed() / 1e6;
+    output += child.readAllStandardOutput();
+    if (!kill.killed) {
+        // Not killed: the work itself must have ended well.
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !output.contains("done")) {
+            kill.verdict = u"the child failed: "_s + QString::fromUtf8(output + child.readAllStandardError());
+            return kill;
+        }
+        if (ms >= 1e9)
+            m_workMs = took;
+    }
+    kill.verdict = Check(&kill.repairOffered);
+    kill.survived = kill.verdict.isEmpty();
+    if (kill.survived)
+        kill.verdict = kill.repairOffered ? u"repair offered and passed"_s : u"opens without a prompt"_s;
+    return kill;
+}
+
+QString TKillRun::Check(bool* repairOffered)
+{
+    try {
+        TDatabase db;
+        int prompts = 0;
+        db.OnNeedRepair = [&] { ++prompts; };
+        db.OpenOrCreate(Database());
+        QCoreApplication::processEvents();
+        if (prompts) {
+            if (m_operation == TOperation::Import)
+                return u"the file asks for a repair"_s;
+            *repairOffered = true;
+            db.RepairDatabase();
+            db.CloseTables();
+            prompts = 0;
+            db.OpenOrCreate(Database());
+            QCoreApplication::processEvents();
+            if (prompts)
+                return u"the file asks for a repair after its repair"_s;
+        }
+        if (const QString problem = IntegrityProblem(db); !problem.isEmpty())
+            return problem;
+        if (m_operation == TOperation::Import) {
+            if (const QString problem = PartialTest(db, m_size.rows); !problem.isEmpty())
+                return problem;
+            ImportCard(db, m_folder + u"/card"_s);
+        }
+        QCoreApplication::processEvents();
+        if (prompts)
+            return u"damage met while reading"_s;
+        if (Digest(db) != m_reference)
+            return u"the rows differ from work that was never stopped"_s;
+        db.CloseTables();
+    } catch (const TError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace KillRig
