@@ -399,6 +399,9 @@ private:
     {
         const int pageBreak = m_layout.PageBreak();
         for (const TPageItem& item : std::as_const(m_layout.items)) {
+            // The marker itself is never drawn; its bottom edge is where the second sheet begins.
+            if (item.kind == TPageItemKind::PageBreak)
+                continue;
             QRect extent = item.geometry;
             if (item.kind == TPageItemKind::Label || item.kind == TPageItemKind::Edit)
                 extent.setWidth(
