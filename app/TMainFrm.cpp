@@ -152,6 +152,7 @@ void TMainFrm::FormCreate()
         RegisterReportForms();
         SetDateFormat();
         LoadSettings();
+        SetReportChoiceList(AvailFrmsComboBox);
         SetReportCatalogueBuilder(&BuildReportCatalogue);
         BuildReportCatalogue();
     });

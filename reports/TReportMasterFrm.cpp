@@ -57,6 +57,14 @@ QString Shown(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// A reading's moment on the chart's time axis, as DateTimeToDays gives it, without building a
+// date-time for each of a million readings.
+double Days(QDate date, QTime time)
+{
+    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
+    return double(date.toJulianDay() - dayZero) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
 } // namespace
 
 TReportMasterFrm::TReportMasterFrm(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -442,7 +450,7 @@ void TReportMasterFrm::FillChart(TChart* chart)
                     throw TError(u"'%1' ist keine gültige Uhrzeit"_s.arg(Shown(time)));
                 if (value.typeId() != QMetaType::Double)
                     throw TError(u"'%1' ist kein gültiger Gleitkommawert"_s.arg(Shown(value)));
-                series->AddXY(DateTimeToDays(QDateTime(date.toDate(), time.toTime())), value.toDouble());
+                series->AddXY(Days(date.toDate(), time.toTime()), value.toDouble());
                 return true;
             });
         } catch (...) {

@@ -2,10 +2,10 @@
 
 #include "uGlobal.h"
 #include "uReportTypes.h"
-#include "WindowRegistry.h"
 
 #include <array>
 #include <QComboBox>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -61,11 +61,23 @@ void ListReportTitles(QComboBox* list)
     list->setCurrentIndex(position < list->count() ? position : -1);
 }
 
+namespace {
+QPointer<QComboBox>& ChoiceList()
+{
+    static QPointer<QComboBox> list;
+    return list;
+}
+} // namespace
+
+void SetReportChoiceList(QComboBox* list)
+{
+    ChoiceList() = list;
+}
+
 void BuildReportCatalogue()
 {
     FillReportCatalogue(Language);
-    if (QWidget* main = Windows::Find(u"MainFrm"_s))
-        ListReportTitles(main->findChild<QComboBox*>(u"AvailFrmsComboBox"_s));
+    ListReportTitles(ChoiceList());
 }
 
 bool FormularFits(const TFormularRecord& row, int mtnr)

@@ -25,9 +25,11 @@ const TFormularRecord& Formular(int row);
 // set in any case.
 void FillReportCatalogue(const QString& language);
 
-// Fills the catalogue for the current Language and lists all seven titles in the main window's
-// report choice list ("AvailFrmsComboBox"), keeping the selected position.
+// Fills the catalogue for the current Language and lists all seven titles in the report choice
+// list the main window handed over, keeping the selected position.
 void BuildReportCatalogue();
+// The main window's report choice list ("AvailFrmsComboBox"); null for none.
+void SetReportChoiceList(QComboBox* list);
 // The listing step alone: all seven titles, empty ones included, selected position kept.
 void ListReportTitles(QComboBox* list);
 

@@ -399,9 +399,8 @@ private:
     {
         const int pageBreak = m_layout.PageBreak();
         for (const TPageItem& item : std::as_const(m_layout.items)) {
-            // The marker itself is never drawn; its bottom edge is where the second sheet begins.
             if (item.kind == TPageItemKind::PageBreak)
-                continue;
+                continue; // never drawn; its bottom edge is where the second sheet begins
             QRect extent = item.geometry;
             if (item.kind == TPageItemKind::Label || item.kind == TPageItemKind::Edit)
                 extent.setWidth(

@@ -165,17 +165,16 @@ private slots:
         QCOMPARE(list.currentText(), u"Load-And-Tightness TestTRGI2018"_s);
     }
 
-    // The catalogue builder fills the main window's choice list in the current language.
+    // The catalogue builder fills the choice list the main window handed over, in the current language.
     void buildingListsTheTitlesInTheMainWindow()
     {
         QWidget main;
-        main.setObjectName(u"MainFrm"_s);
         auto* list = new QComboBox(&main);
-        list->setObjectName(u"AvailFrmsComboBox"_s);
-        Windows::Register(&main);
+        SetReportChoiceList(list);
         const QString saved = Language;
         Language = u"FRA"_s;
         BuildReportCatalogue();
+        SetReportChoiceList(nullptr);
         Language = saved;
         QCOMPARE(list->count(), FormularCount);
         QCOMPARE(list->itemText(1), u"Essai taux de fuite TRGI2018"_s);

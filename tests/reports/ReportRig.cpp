@@ -1,0 +1,269 @@
+#include "ReportRig.h"
+
+#include "PdfTextMetrics.h"
+#include "ReportPdf.h"
+#include "TError.h"
+#include "TLangResFrm.h"
+#include "TReportFormRegistry.h"
+#include "TReportMasterFrm.h"
+#include "TTable.h"
+#include "uGlobal.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+TReportRig::TReportRig()
+{
+    QDir().mkpath(GetDataFolder());
+    db.OpenOrCreate(home.path() + u"/TQ5Report.DB"_s);
+    RegisterReportForms();
+}
+
+TReportRig::~TReportRig()
+{
+    db.CloseTables();
+}
+
+void TReportRig::AddCustomer(const QString& kn, const QStringList& lines)
+{
+    TTable* t = db.KundenTable;
+    t->Append();
+    t->FieldByName(u"KN"_s).SetAsString(kn);
+    for (int i = 0; i < lines.size() && i < 5; ++i)
+        t->FieldByName(u"K"_s + QString::number(i + 1)).SetAsString(lines[i]);
+    t->Post();
+}
+
+void TReportRig::AddTest(int mtnr, const QMap<QString, QString>& values, QDateTime start)
+{
+    if (!start.isValid())
+        start = QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0));
+    TTable* t = db.MessungenTable;
+    t->Append();
+    t->FieldByName(u"SD"_s).SetAsDate(start.date());
+    t->FieldByName(u"SU"_s).SetAsTime(start.time());
+    t->FieldByName(u"MTNR"_s).SetAsInteger(mtnr);
+    t->FieldByName(u"IN"_s).SetAsString(u"1"_s);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t->FieldByName(it.key()).SetAsString(it.value());
+    t->Post();
+}
+
+void TReportRig::AddReadings(const QList<double>& values)
+{
+    const QDateTime start(db.MessungenTable->FieldByName(u"SD"_s).AsDate(),
+                          db.MessungenTable->FieldByName(u"SU"_s).AsTime());
+    TTable* t = db.MessdatenTable;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QDateTime at = start.addSecs(i);
+        t->Append();
+        t->FieldByName(u"DA"_s).SetAsDate(at.date());
+        t->FieldByName(u"UZ"_s).SetAsTime(at.time());
+        t->FieldByName(u"MW"_s).SetAsFloat(values[i]);
+        t->Post();
+    }
+}
+
+TReportContext TReportRig::Context()
+{
+    TReportContext context;
+    context.customers = db.KundenTable;
+    context.tests = db.MessungenTable;
+    context.readings = db.MessdatenTable;
+    context.companyData = [this] { return company; };
+    context.message = &Msg;
+    context.settingsFile = GetSettingsFileName();
+    context.dataFolder = dataFolder.isEmpty() ? GetDataFolder() : dataFolder;
+    return context;
+}
+
+std::unique_ptr<TReportMasterFrm> TReportRig::Open(const QString& formName)
+{
+    QWidget* made = nullptr;
+    try {
+        made = CreateReportForm(u"T"_s + formName, Context(), nullptr);
+    } catch (const std::exception& e) {
+        // A form whose description is missing or refused: the test names why.
+        QTest::qFail(qPrintable(ErrorText(e)), __FILE__, __LINE__);
+        return nullptr;
+    }
+    auto* form = qobject_cast<TReportMasterFrm*>(made);
+    if (!form) {
+        delete made;
+        return nullptr;
+    }
+    form->show();
+    return std::unique_ptr<TReportMasterFrm>(form);
+}
+
+QString TReportRig::WritePdf(TReportMasterFrm* form, const QString& name)
+{
+    const QString path = home.path() + u"/"_s + name;
+    SaveReportAsPdf(form, path, nullptr, QString());
+    return path;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The PDF writer's scale: 72 points to the inch across, 842 points to the 297.2 mm of the page
+// panel's mapping down. Words are measured in the page's millimetres so that they compare with
+// where the mapping puts the controls.
+constexpr double kMmPerPointX = 1 / 2.834645669;
+constexpr double kMmPerPointY = 1 / 2.814371257;
+constexpr double kPageBottom = 842 * kMmPerPointY;
+constexpr double kTolerance = 1.0; // mm
+
+struct TExpectedText
+{
+    QString name;
+    QString text;
+    int page;
+    double x, baseline, width; // mm
+};
+
+} // namespace
+
+QList<TPdfWord> PdfWords(const QString& path)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QList<TPdfWord> words;
+    static const QRegularExpression word(
+        uR"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"_s);
+    const QStringList pages = html.split(u"<page "_s);
+    for (qsizetype i = 1; i < pages.size(); ++i) {
+        auto it = word.globalMatch(pages[i]);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            QString text = m.captured(5);
+            text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s);
+            text.replace(u"&apos;"_s, u"'"_s).replace(u"&amp;"_s, u"&"_s);
+            const QRectF box(
+                QPointF(m.captured(1).toDouble() * kMmPerPointX, m.captured(2).toDouble() * kMmPerPointY),
+                QPointF(m.captured(3).toDouble() * kMmPerPointX, m.captured(4).toDouble() * kMmPerPointY));
+            words.append({int(i), text, box});
+        }
+    }
+    return words;
+}
+
+int PdfPages(const QString& path)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_s, {path});
+    p.waitForFinished(60000);
+    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
+    return pages.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
+}
+
+QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath)
+{
+    QStringList problems;
+    const TPageLayout& layout = form->Layout();
+    const int pageBreak = layout.PageBreak();
+    const QList<TPdfWord> words = PdfWords(pdfPath);
+
+    QStringList changing = layout.ValueLabels();
+    for (const TPageFill& fill : layout.fills)
+        changing << fill.item;
+
+    // Every control lies on its sheet, as the PDF draws it.
+    for (QObject* child : form->FrmPanel->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control)
+            continue;
+        QRect extent = control->geometry();
+        QString text;
+        bool bold = control->font().bold();
+        if (auto* label = qobject_cast<QLabel*>(control))
+            text = label->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            text = edit->text();
+        if (!text.isEmpty())
+            extent.setWidth(
+                std::max(extent.width(), PdfTextWidthPixels(text, control->font().pointSizeF(), bold)));
+        int top = extent.top();
+        if (pageBreak > 0 && top >= pageBreak)
+            top -= pageBreak;
+        if (extent.left() < 0 || top < 0 || extent.right() >= kSheetPixelsX ||
+            top + extent.height() > kSheetPixelsY)
+            problems << u"%1 lies outside its A4 sheet (%2, %3, %4 × %5)"_s.arg(control->objectName())
+                            .arg(extent.left())
+                            .arg(extent.top())
+                            .arg(extent.width())
+                            .arg(extent.height());
+    }
+
+    // Every fixed text stands where the mapping puts its control.
+    for (const TPageItem& item : layout.items) {
+        if (item.kind != TPageItemKind::Label || item.text.trimmed().isEmpty() ||
+            changing.contains(item.name))
+            continue;
+        const QLabel* label = form->PageLabel(item.name);
+        const int code = PdfSizeCode(label->font().pointSizeF());
+        const int y = label->y() - (pageBreak > 0 && label->y() >= pageBreak ? pageBreak : 0);
+        const TExpectedText expected{item.name,
+                                     label->text().simplified(),
+                                     pageBreak > 0 && label->y() >= pageBreak ? 2 : 1,
+                                     label->x() * kPageMmPerPixelX,
+                                     y * kPageMmPerPixelY + code / 10,
+                                     PdfTextWidthMm(label->text(), code, label->font().bold())};
+        // The words on the text's baseline from its left edge to its right end, in order.
+        QList<TPdfWord> line;
+        for (const TPdfWord& w : words) {
+            const double descent = (w.box.bottom() - expected.baseline);
+            if (w.page == expected.page && descent > -kTolerance &&
+                descent < (code / 4) * kMmPerPointY * 0.35 && w.box.left() > expected.x - kTolerance &&
+                w.box.left() < expected.x + expected.width + kTolerance)
+                line << w;
+        }
+        std::sort(line.begin(), line.end(),
+                  [](const TPdfWord& a, const TPdfWord& b) { return a.box.left() < b.box.left(); });
+        QStringList found;
+        for (const TPdfWord& w : line)
+            found << w.text;
+        const bool placed = !line.isEmpty() && std::abs(line.first().box.left() - expected.x) <= kTolerance;
+        if (!placed || found.join(u' ') != expected.text) {
+            // What is near, to show how far off the text is.
+            QStringList near;
+            for (const TPdfWord& w : words)
+                if (w.page == expected.page && std::abs(w.box.bottom() - expected.baseline) < 6 &&
+                    std::abs(w.box.left() - expected.x) < 30)
+                    near << u"%1 at %2, %3"_s.arg(w.text, QString::number(w.box.left(), 'f', 1),
+                                                  QString::number(w.box.bottom(), 'f', 1));
+            problems << u"%1 \"%2\" not found at %3 mm with its baseline at %4 mm on page %5 (found there: "
+                        u"\"%6\"; "
+                        u"near: %7)"_s.arg(expected.name, expected.text, QString::number(expected.x, 'f', 1),
+                                           QString::number(expected.baseline, 'f', 1),
+                                           QString::number(expected.page), found.join(u' '),
+                                           near.join(u"; "_s));
+        }
+    }
+
+    // No two texts overlap.
+    for (qsizetype i = 0; i < words.size(); ++i)
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const TPdfWord& a = words[i];
+            const TPdfWord& b = words[j];
+            if (a.page != b.page || a.box.top() < 0 || b.box.top() < 0 || a.box.bottom() > kPageBottom ||
+                b.box.bottom() > kPageBottom)
+                continue;
+            const QRectF both = a.box.intersected(b.box);
+            if (both.width() > 0.05 && both.height() > 0.05)
+                problems << u"\"%1\" and \"%2\" overlap on page %3 at %4 mm, %5 mm"_s.arg(
+                    a.text, b.text, QString::number(a.page), QString::number(both.left(), 'f', 1),
+                    QString::number(both.top(), 'f', 1));
+        }
+    return problems;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "TDatabase.h"
+#include "TestEnv.h"
+#include "TReportContext.h"
+
+#include <memory>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QRectF>
+#include <QString>
+#include <QTime>
+
+class TReportMasterFrm;
+
+// A database in a fresh home with a customer, its tests and their readings, and the report
+// context over it, as the main window fills it.
+class TReportRig
+{
+public:
+    TReportRig();
+    ~TReportRig();
+
+    TTestHome home;
+    TDatabase db;
+    TCompanyData company;
+    QString dataFolder; // where the forms write their PDF files: the data folder unless set
+
+    // Appends a customer and makes it current; its tests follow it.
+    void AddCustomer(const QString& kn, const QStringList& lines = {});
+    // Appends a test of the current customer and makes it current; values by field name ("DS").
+    void AddTest(int mtnr, const QMap<QString, QString>& values = {}, QDateTime start = {});
+    // Appends readings to the current test, one a second from its start.
+    void AddReadings(const QList<double>& values);
+
+    TReportContext Context();
+    // A report form of the registry, shown; null, with the test failed with the reason, when it
+    // cannot be made.
+    std::unique_ptr<TReportMasterFrm> Open(const QString& formName);
+    // Writes the form's page as PDF into the home and returns the path.
+    QString WritePdf(TReportMasterFrm* form, const QString& name = QStringLiteral("page.pdf"));
+};
+
+// A word as pdftotext -bbox finds it: page (from 1), box in millimetres from the top left.
+struct TPdfWord
+{
+    int page;
+    QString text;
+    QRectF box;
+};
+QList<TPdfWord> PdfWords(const QString& path);
+int PdfPages(const QString& path);
+
+// What is wrong with a form's PDF page: fixed texts not found within 1 mm of their control's
+// place, items outside their A4 sheet, texts that overlap. Empty when nothing is wrong.
+QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath);

@@ -1,0 +1,158 @@
+#include "TError.h"
+#include "TestMain.h"
+#include "TPageDescription.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TPageLayout Read(const QByteArray& body, const QString& language = u"DE"_s)
+{
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<page languages=\"de en fr\">\n" + body + "\n</page>\n";
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadPageDescription(&buffer, u"test.xml"_s, language);
+}
+
+} // namespace
+
+class TPageDescriptionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Each refusal names the file and the line of the item at fault (line 3 is the first item).
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("kind outside the eight")
+            << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" text=\"a\"/>\n<button name=\"Button1\" "
+                          "x=\"1\" y=\"1\"/>")
+            << u"test.xml:4: unknown kind of item <button>"_s;
+        QTest::newRow("name that does not fit its kind")
+            << QByteArray("<edit name=\"Label3\" x=\"1\" y=\"1\" w=\"10\"/>")
+            << u"test.xml:3: a <edit> is named \"Edit\" + number, not \"Label3\""_s;
+        QTest::newRow("name used twice")
+            << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" text=\"a\"/>\n<label name=\"Label1\" "
+                          "x=\"1\" y=\"40\" text=\"b\"/>")
+            << u"test.xml:4: \"Label1\" is already on the page (line 3)"_s;
+        QTest::newRow("language without text")
+            << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" en=\"a\" fr=\"b\"/>")
+            << u"test.xml:3: \"Label1\" has no text in de"_s;
+        QTest::newRow("bevel shape the PDF does not draw")
+            << QByteArray("<bevel name=\"Bevel1\" shape=\"bottom\" x=\"1\" y=\"1\" w=\"10\" h=\"2\"/>")
+            << u"test.xml:3: the PDF draws a bevel as \"box\", \"top\" or \"left\", not \"bottom\""_s;
+        QTest::newRow("font other than regular or bold")
+            << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" font=\"italic\" text=\"a\"/>")
+            << u"test.xml:3: the PDF writes regular or bold text, not \"italic\""_s;
+        QTest::newRow("text outside Windows-1252")
+            << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" text=\"\xe2\x86\x92 a\"/>")
+            << u"test.xml:3: the text \"→ a\" holds a character the PDF cannot write (U+2192)"_s;
+        QTest::newRow("beyond the right edge of the sheet")
+            << QByteArray("<edit name=\"Edit1\" x=\"600\" y=\"1\" w=\"101\"/>")
+            << u"test.xml:3: \"Edit1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
+        QTest::newRow("a text that runs off the sheet")
+            << QByteArray("<label name=\"Label1\" x=\"650\" y=\"1\" text=\"Mindestprüfdauer\"/>")
+            << u"test.xml:3: \"Label1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
+        QTest::newRow("below the first sheet")
+            << QByteArray("<chart name=\"Chart1\" x=\"1\" y=\"1200\" w=\"100\" h=\"151\"/>")
+            << u"test.xml:3: \"Chart1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
+        QTest::newRow("across the page break")
+            << QByteArray("<pagebreak name=\"SpeedButton1\" x=\"40\" y=\"1336\" w=\"23\" h=\"22\"/>\n"
+                          "<bevel name=\"Bevel1\" shape=\"left\" x=\"1\" y=\"1300\" h=\"100\"/>")
+            << u"test.xml:4: \"Bevel1\" crosses the page break"_s;
+        QTest::newRow("below the second sheet")
+            << QByteArray("<pagebreak name=\"SpeedButton1\" x=\"40\" y=\"1336\" w=\"23\" h=\"22\"/>\n"
+                          "<edit name=\"Edit1\" x=\"1\" y=\"2700\" w=\"10\"/>")
+            << u"test.xml:4: \"Edit1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
+        QTest::newRow("value label that is missing")
+            << QByteArray("<chart name=\"Chart1\" x=\"1\" y=\"1\" w=\"100\" h=\"100\"/>\n"
+                          "<takeover chart=\"Chart1\" start-pressure=\"Label9\"/>")
+            << u"test.xml:4: \"Label9\" is not on the page"_s;
+        QTest::newRow("group member that is missing")
+            << QByteArray(
+                   "<checkbox name=\"CheckBox1\" x=\"1\" y=\"1\"/>\n<group boxes=\"CheckBox1 CheckBox2\"/>")
+            << u"test.xml:4: \"CheckBox2\" is not on the page"_s;
+        QTest::newRow("group member that is no check box")
+            << QByteArray("<checkbox name=\"CheckBox1\" x=\"1\" y=\"1\"/>\n<edit name=\"Edit2\" x=\"1\" "
+                          "y=\"30\" w=\"10\"/>\n"
+                          "<group boxes=\"CheckBox1 Edit2\"/>")
+            << u"test.xml:5: \"Edit2\" cannot be used here"_s;
+        QTest::newRow("fill from no field of the test")
+            << QByteArray(
+                   "<label name=\"Label1\" x=\"1\" y=\"1\" text=\"\"/>\n<fill item=\"Label1\" field=\"XX\"/>")
+            << u"test.xml:4: \"XX\" is not a field of the test"_s;
+        QTest::newRow("not a description at all")
+            << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" text=\"a\">")
+            << u"test.xml:4: Opening and ending tag mismatch."_s;
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        try {
+            Read(body);
+            QFAIL("the description was accepted");
+        } catch (const TError& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    // One description read for each language: texts, per-language places, sizes that follow
+    // the texts, and the bindings.
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("editX");
+        QTest::addColumn<int>("valueX");
+        QTest::newRow("German") << u"DE"_s << u"Prüfbericht"_s << 96 << 48 + 60 + 4;
+        QTest::newRow("English") << u"EN"_s << u"Test report"_s << 96 << 48 + 69 + 4;
+        QTest::newRow("French") << u"FR"_s << u"Rapport d'essai"_s << 136 << 48 + 76 + 4;
+    }
+    void languages()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(int, editX);
+        QFETCH(int, valueX);
+        const TPageLayout page =
+            Read("<label name=\"Label1\" x=\"48\" y=\"16\" size=\"12\" font=\"bold\" de=\"Prüfbericht\" "
+                 "en=\"Test report\"\n"
+                 "       fr=\"Rapport d'essai\"/>\n"
+                 "<edit name=\"Edit1\" x=\"96\" x.fr=\"136\" y=\"64\" w=\"190\" maxlength=\"30\"/>\n"
+                 "<label name=\"Label2\" x=\"48\" y=\"90\" de=\"Messung mit\" en=\"Measured with\" "
+                 "fr=\"Mesure réalisée\"/>\n"
+                 "<label name=\"Label3\" after=\"Label2\" y=\"90\" text=\"\"/>\n"
+                 "<chart name=\"Chart1\" x=\"104\" y=\"120\" w=\"200\" h=\"100\"/>\n"
+                 "<label name=\"Label4\" x=\"8\" y=\"120\" text=\"\"/>\n"
+                 "<checkbox name=\"CheckBox1\" x=\"8\" y=\"240\"/>\n<checkbox name=\"CheckBox2\" x=\"40\" "
+                 "y=\"240\"/>\n"
+                 "<fill item=\"Label3\" field=\"NR\"/>\n"
+                 "<takeover chart=\"Chart1\" end-temperature=\"Label4\"/>\n"
+                 "<group boxes=\"CheckBox1 CheckBox2\"/>\n<tick box=\"CheckBox2\"/>",
+                 language);
+        QCOMPARE(page.language, language);
+        QCOMPARE(page.items.size(), 8);
+        QCOMPARE(page.items[0].text, title);
+        QVERIFY(page.items[0].bold);
+        QCOMPARE(page.items[0].points, 12.0);
+        QCOMPARE(page.items[0].geometry.width(), PdfTextWidthPixels(title, 12, true));
+        QCOMPARE(page.Item(u"Edit1"_s)->geometry, QRect(editX, 64, 190, 21));
+        QCOMPARE(page.Item(u"Edit1"_s)->maxLength, 30);
+        QCOMPARE(page.Item(u"Label3"_s)->geometry.left(), valueX);
+        QCOMPARE(page.ValueLabels(), QStringList{u"Label4"_s});
+        QCOMPARE(page.fills.size(), 1);
+        QCOMPARE(page.groups, QList<QStringList>{(QStringList{u"CheckBox1"_s, u"CheckBox2"_s})});
+        QCOMPARE(page.ticks, QStringList{u"CheckBox2"_s});
+        QCOMPARE(page.window, QSize(792, 573));
+        QCOMPARE(page.panel, QSize(763, 1500));
+    }
+};
+
+TQ5_TEST(TPageDescriptionTest)
+#include "tst_PageDescription.moc"

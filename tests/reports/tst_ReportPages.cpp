@@ -1,0 +1,119 @@
+#include "PdfReaders.h"
+#include "ReportRig.h"
+#include "TChart.h"
+#include "TestMain.h"
+#include "TImage.h"
+#include "TReportFormRegistry.h"
+#include "TReportMasterFrm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page filled as an installer would have it: a customer with umlauts, a company with every
+// part, a test with its values, and every chart taken over.
+void FillPage(TReportMasterFrm* form)
+{
+    for (const TChartLabels& chart : form->Layout().charts)
+        form->ChartClick(chart.chart);
+}
+
+} // namespace
+
+class TReportPagesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageChecks_data()
+    {
+        QTest::addColumn<QString>("formName");
+        for (const QString& className : ReportFormClassNames())
+            QTest::newRow(qPrintable(className.mid(1))) << className.mid(1);
+    }
+
+    // Every form: built from its description in page order, the common items in their places,
+    // and a PDF that real readers accept with every fixed text in its place on its A4 sheet.
+    void pageChecks()
+    {
+        QFETCH(QString, formName);
+        TReportRig rig;
+        rig.company = {u"Gas & Wasser Müller"_s,
+                       u"Hauptstraße 1"_s,
+                       u"12345 Köln"_s,
+                       u"info@example.org"_s,
+                       u"0221 123"_s,
+                       u"0221 124"_s,
+                       QImage()};
+        rig.AddCustomer(u"4711"_s,
+                        {u"Jürgen Weiß"_s, u"Lindenstraße 5"_s, u"50667 Köln"_s, u"0221 555"_s, u"-"_s});
+        rig.AddTest(1, {{u"DS"_s, u"150.2"_s},
+                        {u"DE"_s, u"150.1"_s},
+                        {u"EH"_s, u"hPa"_s},
+                        {u"ST"_s, u"19.5"_s},
+                        {u"ET"_s, u"19.6"_s},
+                        {u"NR"_s, u"123456"_s},
+                        {u"RD"_s, u"22"_s},
+                        {u"LR"_s, u"0.4"_s}});
+        rig.AddReadings({150.2, 150.2, 150.1, 150.1});
+        auto form = rig.Open(formName);
+        QVERIFY(form);
+        QCOMPARE(form->objectName(), formName);
+        QCOMPARE(QString::fromLatin1(form->metaObject()->className()), u"T"_s + formName);
+        const TPageLayout& layout = form->Layout();
+
+        // The panel's children are the description's items, in order.
+        QStringList children, items;
+        for (QObject* child : form->FrmPanel->children())
+            children << child->objectName();
+        for (const TPageItem& item : layout.items)
+            items << item.name;
+        QCOMPARE(children, items);
+
+        // The common items.
+        const bool germanUsability = formName == u"FRM_DE_GGTRGI2008"_s;
+        QCOMPARE(form->size(), layout.window);
+        QLabel* title = form->PageLabel(u"Label1"_s);
+        QVERIFY(title);
+        QCOMPARE(title->y(), 16);
+        QVERIFY(title->font().bold());
+        TImage* maker = form->PageImage(u"Image1"_s);
+        QVERIFY(maker);
+        QCOMPARE(maker->geometry(), germanUsability ? QRect(552, 36, 129, 49) : QRect(544, 56, 129, 49));
+        const int customerTop = germanUsability ? 84 : 64;
+        for (int i = 1; i <= 6; ++i) {
+            QLineEdit* edit = form->PageEdit(u"Edit"_s + QString::number(i));
+            QVERIFY(edit);
+            QCOMPARE(edit->y(), customerTop + 24 * ((i - 1) % 3));
+        }
+        QVERIFY(form->PageEdit(u"Edit1"_s)->x() < form->PageEdit(u"Edit4"_s)->x());
+        QCOMPARE(form->PageEdit(u"Edit2"_s)->text(), u"Jürgen Weiß"_s);
+        QWidget* rule = form->FrmPanel->findChild<QWidget*>(u"Bevel19"_s);
+        QVERIFY(rule);
+        QCOMPARE(rule->geometry(), QRect(40, germanUsability ? 1240 : 1248, 601, 2));
+        QCOMPARE(form->PageImage(u"Image2"_s)->geometry(), QRect(40, 1249, 160, 50));
+        QVERIFY(form->PageImage(u"Image2"_s)->Stretch());
+        QCOMPARE(form->PageLabel(u"Label66"_s)->pos(), QPoint(216, 1259));
+        QCOMPARE(form->PageLabel(u"Label67"_s)->pos(), QPoint(216, 1276));
+        QCOMPARE(form->PageLabel(u"Label66"_s)->text(),
+                 u"Gas & Wasser Müller · Hauptstraße 1 · 12345 Köln"_s);
+
+        FillPage(form.get());
+        const QString pdf = rig.WritePdf(form.get());
+        // scripts/report-pngs.sh collects the pages here to make the pictures in docs/reports/.
+        if (const QString keep = qEnvironmentVariable("TQ5_REPORT_PDFS"); !keep.isEmpty())
+            QFile::copy(pdf, keep + u"/"_s + formName + u".pdf"_s);
+        QCOMPARE(PdfReaders::QpdfProblems(pdf), QString());
+        QCOMPARE(PdfPages(pdf), layout.PageBreak() > 0 ? 2 : 1);
+        const QStringList problems = PagePlacementProblems(form.get(), pdf);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        form->hide();
+    }
+};
+
+TQ5_TEST(TReportPagesTest)
+#include "tst_ReportPages.moc"
