@@ -2,113 +2,36 @@
 // values of the test, and the English and French page with its leak-rate chart.
 
 #include "PdfReaders.h"
-#include "ReportForms.h"
-#include "ReportPdf.h"
+#include "ReportRig.h"
 #include "ScriptedDialogs.h"
 #include "TChart.h"
-#include "TDatabase.h"
 #include "TestMain.h"
 #include "TIniFile.h"
 #include "TPageBreak.h"
+#include "TReportMasterFrm.h"
+#include "TTable.h"
 #include "uGlobal.h"
 
-#include <memory>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
-#include <QScrollArea>
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A database with one customer, one test and its readings, and the context a report form reads.
-struct TUsabilityData
+// The rig with the company whose lines head the German first sheet.
+struct TUsabilityData : TReportRig
 {
-    TDatabase db;
-    TReportContext context;
-
     TUsabilityData()
     {
-        const QString path = QDir(GetDataFolder()).filePath(u"TQ5Report.DB"_s);
-        QDir().mkpath(GetDataFolder());
-        db.CreateDatabase(path);
-        db.OpenTables(path);
-        context.customers = db.KundenTable;
-        context.tests = db.MessungenTable;
-        context.readings = db.MessdatenTable;
-        context.companyData = [] {
-            TCompanyData company;
-            company.name = u"Meister Gas GmbH"_s;
-            company.town = u"12345 Musterstadt"_s;
-            company.email = u"info@meister.example"_s;
-            return company;
-        };
-        context.message = [](const QString& entry) {
-            return entry == u"Label77"_s ? u"Klicken um#aktuelle Messung zu übernehmen"_s : QString();
-        };
-        context.settingsFile = GetSettingsFileName();
-        context.dataFolder = GetDataFolder();
+        company.name = u"Meister Gas GmbH"_s;
+        company.town = u"12345 Musterstadt"_s;
+        company.email = u"info@meister.example"_s;
     }
-
-    void AddCustomer(const QString& kn, const QString& name)
-    {
-        TTable* t = db.KundenTable;
-        t->Append();
-        t->FieldByName(u"KN"_s).SetAsString(kn);
-        t->FieldByName(u"K1"_s).SetAsString(name);
-        t->Post();
-    }
-
-    // A leak-rate test of the current customer with the given text fields ("RD" -> "23").
-    void AddTest(const QMap<QString, QString>& fields)
-    {
-        TTable* t = db.MessungenTable;
-        t->Append();
-        t->FieldByName(u"SD"_s).SetAsDate(QDate(2026, 3, 14));
-        t->FieldByName(u"SU"_s).SetAsTime(QTime(9, 30, 0));
-        t->FieldByName(u"MTNR"_s).SetAsInteger(3);
-        t->FieldByName(u"EH"_s).SetAsString(u"mbar"_s);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            t->FieldByName(it.key()).SetAsString(it.value());
-        t->Post();
-    }
-
-    void AddReadings(const QList<double>& values)
-    {
-        TTable* t = db.MessdatenTable;
-        for (int i = 0; i < values.size(); ++i) {
-            t->Append();
-            t->FieldByName(u"DA"_s).SetAsDate(QDate(2026, 3, 14));
-            t->FieldByName(u"UZ"_s).SetAsTime(QTime(9, 30, 0).addSecs(60 * i));
-            t->FieldByName(u"MW"_s).SetAsFloat(values[i]);
-            t->Post();
-        }
-    }
-
-    void Sql(const QString& sql)
-    {
-        char* error = nullptr;
-        sqlite3_exec(db.Database->Handle(), sql.toUtf8().constData(), nullptr, nullptr, &error);
-        QVERIFY2(!error, error);
-    }
-
-    std::unique_ptr<TReportMasterFrm> Open(const QString& formName)
-    {
-        std::unique_ptr<TReportMasterFrm> form;
-        if (formName == u"FRM_DE_GGTRGI2008"_s)
-            form = std::make_unique<TFRM_DE_GGTRGI2008>(context, nullptr);
-        else if (formName == u"FRM_EN_GGTRGI2008"_s)
-            form = std::make_unique<TFRM_EN_GGTRGI2008>(context, nullptr);
-        else
-            form = std::make_unique<TFRM_FR_GGTRGI2008>(context, nullptr);
-        form->show();
-        return form;
-    }
+    void AddCustomer(const QString& kn, const QString& name) { TReportRig::AddCustomer(kn, {name}); }
+    void AddTest(const QMap<QString, QString>& fields) { TReportRig::AddTest(3, fields); }
 };
 
 QStringList TickedBoxes(const TReportMasterFrm& form)
@@ -135,8 +58,6 @@ class TReportGGTRGI2008Test : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { QFile::remove(GetSettingsFileName()); }
-
     // Who ticks a box does not matter: the user, the stored defaults or the show handler. Each row
     // opens a form on stored defaults, clicks boxes as the user would, optionally stores the
     // defaults and opens the form again, and names every box that must then be ticked.
@@ -413,8 +334,7 @@ private slots:
                       {u"LR"_s, u"0.123456"_s},
                       {u"NR"_s, u"TQ5-004711"_s}});
         auto frm = data.Open(u"FRM_DE_GGTRGI2008"_s);
-        const QString path = QDir(GetDataFolder()).filePath(u"GGTRGI2008_test.pdf"_s);
-        SaveReportAsPdf(frm.get(), path, nullptr, QString());
+        const QString path = data.WritePdf(frm.get());
 
         QCOMPARE(PdfReaders::QpdfProblems(path), QString());
         const QStringList pages = PdfReaders::PdfToText(path).split(u'\f');
@@ -490,7 +410,7 @@ private slots:
         data.AddReadings({1.0, 2.0, 3.0, 4.0});
         TScriptedDialogs dialogs;
         if (badReading >= 0) {
-            data.Sql(
+            data.db.Database->Execute(
                 u"UPDATE MessdatenTable SET DA = '2026-02-30' WHERE rowid = "
                 u"(SELECT rowid FROM MessdatenTable WHERE MESSDATENID = %1 ORDER BY rowid LIMIT 1 OFFSET %2)"_s
                     .arg(data.db.MessungenTable->FieldByName(u"MESSUNGENID"_s).AsInteger())
