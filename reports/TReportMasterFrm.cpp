@@ -164,6 +164,18 @@ void TReportMasterFrm::BindPage()
     for (const TChartLabels& binding : std::as_const(m_layout.charts))
         if (TChart* chart = PageChart(binding.chart))
             connect(chart, &TChart::Clicked, this, [this, name = binding.chart] { ChartClick(name); });
+    // A value longer than its field's maximum length was written by the program; as the user
+    // shortens it, the field takes no more than it then holds, down to its own maximum.
+    for (const TPageItem& item : std::as_const(m_layout.items))
+        if (QLineEdit* edit = item.kind == TPageItemKind::Edit ? PageEdit(item.name) : nullptr;
+            edit && item.maxLength > 0)
+            connect(edit, &QLineEdit::textEdited, this, [edit, limit = item.maxLength](const QString& text) {
+                if (edit->maxLength() > limit && text.size() < edit->maxLength()) {
+                    const int cursor = edit->cursorPosition();
+                    edit->setMaxLength(std::max(limit, int(text.size())));
+                    edit->setCursorPosition(cursor);
+                }
+            });
     for (const QStringList& group : std::as_const(m_layout.groups))
         for (const QString& name : group)
             if (QCheckBox* box = PageCheckBox(name))
@@ -195,29 +207,38 @@ template <class T> QList<T*> TReportMasterFrm::Numbered(const QString& prefix) c
     return controls;
 }
 
+// An empty name names no item (a chart without pressure labels, say): findChild would take it
+// for "any name" and hand back the page's first item of that kind.
+template <class T> T* TReportMasterFrm::Find(const QString& name) const
+{
+    if (!FrmPanel || name.isEmpty())
+        return nullptr;
+    return FrmPanel->findChild<T*>(name, Qt::FindDirectChildrenOnly);
+}
+
 QLabel* TReportMasterFrm::PageLabel(const QString& name) const
 {
-    return FrmPanel ? FrmPanel->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return Find<QLabel>(name);
 }
 
 QLineEdit* TReportMasterFrm::PageEdit(const QString& name) const
 {
-    return FrmPanel ? FrmPanel->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return Find<QLineEdit>(name);
 }
 
 QCheckBox* TReportMasterFrm::PageCheckBox(const QString& name) const
 {
-    return FrmPanel ? FrmPanel->findChild<QCheckBox*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return Find<QCheckBox>(name);
 }
 
 TChart* TReportMasterFrm::PageChart(const QString& name) const
 {
-    return FrmPanel ? FrmPanel->findChild<TChart*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return Find<TChart>(name);
 }
 
 TImage* TReportMasterFrm::PageImage(const QString& name) const
 {
-    return FrmPanel ? FrmPanel->findChild<TImage*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return Find<TImage>(name);
 }
 
 QString TReportMasterFrm::Message(const QString& entry) const
@@ -277,7 +298,7 @@ void TReportMasterFrm::ShowPage()
         if (QLabel* label = PageLabel(fill.item))
             label->setText(value);
         else if (QLineEdit* edit = PageEdit(fill.item))
-            edit->setText(value);
+            SetEditText(edit, value);
     }
     for (const QString& name : std::as_const(m_layout.ticks))
         if (QCheckBox* box = PageCheckBox(name))
@@ -300,7 +321,17 @@ void TReportMasterFrm::FormHide()
 void TReportMasterFrm::ClearEntryFields()
 {
     for (QLineEdit* edit : Numbered<QLineEdit>(u"Edit"_s))
-        edit->clear();
+        SetEditText(edit, QString());
+}
+
+// The maximum length of an entry field limits typing only: a value the program writes is shown
+// whole, and the field takes no more characters than it then holds.
+void TReportMasterFrm::SetEditText(QLineEdit* edit, const QString& text) const
+{
+    const TPageItem* item = m_layout.Item(edit->objectName());
+    if (item && item->maxLength > 0)
+        edit->setMaxLength(std::max(item->maxLength, int(text.size())));
+    edit->setText(text);
 }
 
 void TReportMasterFrm::SetPageFonts()
@@ -318,7 +349,7 @@ void TReportMasterFrm::FillCustomerBlock()
     static const QString fields[6] = {u"KN"_s, u"K1"_s, u"K2"_s, u"K3"_s, u"K4"_s, u"K5"_s};
     for (int i = 0; i < 6; ++i)
         if (QLineEdit* edit = PageEdit(u"Edit"_s + QString::number(i + 1)))
-            edit->setText(Field(u"customer"_s, fields[i]));
+            SetEditText(edit, Field(u"customer"_s, fields[i]));
 }
 
 void TReportMasterFrm::FillCompanyLines()
@@ -359,7 +390,7 @@ void TReportMasterFrm::RestoreDefaults()
     const TIniFile ini(m_context.settingsFile);
     const QString section = objectName();
     for (QLineEdit* edit : Numbered<QLineEdit>(u"Edit"_s))
-        edit->setText(ini.ReadString(section, edit->objectName(), QString()));
+        SetEditText(edit, ini.ReadString(section, edit->objectName(), QString()));
     // Ticking here is ticking by hand: the exclusive groups apply.
     for (QCheckBox* box : Numbered<QCheckBox>(u"CheckBox"_s))
         box->setChecked(ini.ReadBool(section, box->objectName(), false));

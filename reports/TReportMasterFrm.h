@@ -109,10 +109,12 @@ private:
     void ShowPage();
     void BindPage();
     void Tick(QCheckBox* box, bool ticked);
+    void SetEditText(QLineEdit* edit, const QString& text) const;
     void ApplyGroups(QCheckBox* ticked);
     QString Field(const QString& table, const QString& field) const;
     QString Message(const QString& entry) const;
     template <class T> QList<T*> Numbered(const QString& prefix) const;
+    template <class T> T* Find(const QString& name) const;
 
     TReportContext m_context;
     TPageLayout m_layout;
