@@ -166,8 +166,8 @@ TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
         &TLangResFrm::Label93,  &TLangResFrm::Label94,  &TLangResFrm::Label95,  &TLangResFrm::Label96,
         &TLangResFrm::Label97,  &TLangResFrm::Label98,  &TLangResFrm::Label99,  &TLangResFrm::Label100,
         &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103, &TLangResFrm::Label104,
-        &TLangResFrm::Label105, &TLangResFrm::Label106, &TLangResFrm::Label107, &TLangResFrm::Label108, &TLangResFrm::Label109,
-        &TLangResFrm::Label110,
+        &TLangResFrm::Label105, &TLangResFrm::Label106, &TLangResFrm::Label107, &TLangResFrm::Label108,
+        &TLangResFrm::Label109, &TLangResFrm::Label110,
     };
     for (int i = 0; i < EntryCount; ++i) {
         auto* label = new QLabel(kTexts[i], this);

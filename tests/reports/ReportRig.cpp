@@ -4,6 +4,7 @@
 #include "ReportPdf.h"
 #include "TError.h"
 #include "TLangResFrm.h"
+#include "TPageBreak.h"
 #include "TReportFormRegistry.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
@@ -181,8 +182,8 @@ QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath
     // Every control lies on its sheet, as the PDF draws it.
     for (QObject* child : form->FrmPanel->children()) {
         auto* control = qobject_cast<QWidget*>(child);
-        if (!control)
-            continue;
+        if (!control || qobject_cast<TPageBreak*>(control))
+            continue; // the page-break marker is never drawn
         QRect extent = control->geometry();
         QString text;
         bool bold = control->font().bold();
