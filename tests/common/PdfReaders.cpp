@@ -5,6 +5,16 @@
 
 namespace PdfReaders {
 
+QByteArray Crlf(std::initializer_list<const char*> lines)
+{
+    QByteArray out;
+    for (const char* line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
 namespace {
 QByteArray Run(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,6 +23,8 @@ QByteArray Object(const QByteArray& pdf, int number);
 QByteArray ContentStream(const QByteArray& pdf, int number);
 // The numbers of the objects in the order in which they stand in the file.
 QList<int> ObjectOrder(const QByteArray& pdf);
+// Lines joined as a PDF writes them, each ended by CR LF.
+QByteArray Crlf(std::initializer_list<const char*> lines);
 // The lines of bytes (without CR LF) of a piece of the file that holds no binary data.
 QList<QByteArray> Lines(const QByteArray& bytes);
 // The image objects' data replaced by nothing, so that the rest can be checked line by line.

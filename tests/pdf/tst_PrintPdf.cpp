@@ -21,16 +21,6 @@ Q_DECLARE_METATYPE(TDraw)
 
 namespace {
 
-QByteArray Crlf(std::initializer_list<const char*> lines)
-{
-    QByteArray out;
-    for (const char* line : lines) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
-}
-
 QImage Filled(int width, int height, QColor colour = Qt::gray)
 {
     QImage image(width, height, QImage::Format_RGB32);

@@ -29,16 +29,6 @@ Q_DECLARE_METATYPE(TMake)
 
 namespace {
 
-QByteArray Crlf(std::initializer_list<const char*> lines)
-{
-    QByteArray out;
-    for (const char* line : lines) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
-}
-
 // A report form as the report pages build it: a top bar, and the page panel "FrmPanel" inside a
 // scrolling area; the tests put the page items on the panel.
 class TReportForm
