@@ -17,7 +17,8 @@ public:
 
     // The number of entries, Label1 .. Label103.
     static constexpr int EntryCount = 103;
-    // The built-in German text of an entry ("Label4"); empty for an unknown name.
+    // The built-in German text of an entry ("Label4") or own message ("MsgCannotWrite"); empty for
+    // an unknown name.
     static QString DefaultText(const QString& entry);
 
     QLabel* Label1;
@@ -123,6 +124,8 @@ public:
     QLabel* Label101;
     QLabel* Label102;
     QLabel* Label103;
+    // The program's own messages (OwnMessages), one label each under the message's name.
+    QWidget* OwnMessagesPanel;
 };
 
 // The current text of a catalogue entry ("Label4"): the catalogue window's label when the window
