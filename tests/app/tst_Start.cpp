@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -241,6 +242,14 @@ private slots:
 
         TScriptedDialogs dialogs;
         dialogs.ExpectMessage();
+        // A second program that did start would run until its window closes: close it then.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"MainFrm"_s && w->isVisible())
+                    w->close();
+        });
+        closer.start(200);
         QCOMPARE(RunProgram(), 1);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].text,
