@@ -1,9 +1,12 @@
 #include "TApplicationStart.h"
 
+#include "Dialogs.h"
+#include "OwnMessages.h"
 #include "TDatabaseFrm.h"
 #include "TDatabaseImpExpFrm.h"
 #include "TDebugFrm.h"
 #include "TDemoDataFrm.h"
+#include "TIniFile.h"
 #include "TLangResFrm.h"
 #include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
@@ -13,6 +16,10 @@
 #include "TSearchDlgFrm.h"
 #include "TSettingsFrm.h"
 #include "TWaitFrm.h"
+#include "uGlobal.h"
+#include "uInstanceGuard.h"
+#include "uLanguage.h"
+#include "uQtTranslation.h"
 #include "uShippedFiles.h"
 
 #include <QApplication>
@@ -28,7 +35,9 @@ TApplicationStart::~TApplicationStart()
 
 void TApplicationStart::Start()
 {
-    QApplication::setApplicationDisplayName(u"TQ5 Report"_s);
+    // The application's name, not a display name: the window system would append a display name
+    // to every window title ("TQ5 Report 1.075 — TQ5 Report").
+    QApplication::setApplicationName(u"TQ5 Report"_s);
     // The program ends when the main window closes, not when the last window does: a curve window
     // or a report form may still be open, and they close with it.
     m_quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
@@ -91,11 +100,41 @@ QList<QWidget*> TApplicationStart::CreatedWindows() const
     return out;
 }
 
+void TellAlreadyRunning(bool broughtForward)
+{
+    // Only read: the settings for the language, its file for the words, Qt's for the button.
+    LoadSettings();
+    InstallQtTranslation(Language);
+    const TIniFile file(LanguageFileName(Language));
+    auto text = [&](const QString& name) {
+        return file.ReadString(u"LangResFrm"_s, name, OwnMessages::DefaultText(name));
+    };
+    QString message = text(u"MsgAlreadyRunning"_s);
+    if (broughtForward)
+        message += u'\r' + text(u"MsgAlreadyRunning2"_s);
+    Dialogs::Information(nullptr, u"TQ5 Report"_s, message);
+}
+
 int RunProgram()
 {
+    // A second start finds the first one before anything is written, calls its window forward and
+    // ends; its settings and company data would otherwise overwrite those of the first at its end.
+    TInstanceGuard instance(GetDataFolder());
+    if (!instance.Acquire()) {
+        TellAlreadyRunning(instance.BringRunningForward());
+        return 1;
+    }
     // As an installer would: the language and demonstration files that the data folder lacks.
     InstallShippedFiles();
     TApplicationStart program;
     program.Start();
+    instance.OnBringForward = [&program] {
+        if (QWidget* main = program.MainFrm()) {
+            main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+            main->show();
+            main->raise();
+            main->activateWindow();
+        }
+    };
     return program.Run();
 }

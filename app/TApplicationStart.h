@@ -39,4 +39,8 @@ private:
 };
 
 // The whole run in a QApplication that exists: start, event loop, shutdown. Returns the exit status.
+// When another instance runs on the same data folder, it is called to the front, the user is told
+// in the saved language and the run ends with status 1 without writing any file.
 int RunProgram();
+// The message of a second start, in the saved language; reads the settings and language files only.
+void TellAlreadyRunning(bool broughtForward);

@@ -1,6 +1,7 @@
 #include "TLangSettingsFrm.h"
 
 #include "ErrorGuard.h"
+#include "TDatabaseFrm.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
@@ -43,6 +44,9 @@ void TLangSettingsFrm::ComboBox1Change()
             return;
         Language = ComboBox1->currentText();
         ApplyLanguage(Language);
+        // The lists' column titles come from the catalogue; they change at once, not at the next start.
+        if (auto* main = Windows::Get<TDatabaseFrm>(u"MainFrm"_s))
+            main->SetColumnTitles();
     });
 }
 

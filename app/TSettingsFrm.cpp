@@ -10,6 +10,7 @@
 #include "TLangResFrm.h"
 #include "uCustomerFile.h"
 #include "uGlobal.h"
+#include "uShellOpen.h"
 #include "WindowRegistry.h"
 
 #include <QDir>
@@ -346,8 +347,10 @@ void TSettingsFrm::FormDestroy()
 
 void TSettingsFrm::OKButtonClick()
 {
+    // The medium on the chosen letter is remembered with it, so that a card operation can tell it
+    // from a medium that takes the letter later.
     if (ComboBox1->currentIndex() >= 0 && !ComboBox1->currentText().isEmpty())
-        DataDrive = ComboBox1->currentText().at(0);
+        ChooseDataDrive(ComboBox1->currentText().at(0));
     NoProt = CheckBox1->isChecked();
     close();
 }
@@ -361,8 +364,9 @@ void TSettingsFrm::Button2Click()
 {
     Guarded(this, [&] {
         Dialogs::TFileRequest request;
-        request.filter = u"Bitmaps (*.bmp *.BMP)"_s;
-        request.folder = QFileInfo(Edit8->text()).absolutePath();
+        request.filter = u"Bitmaps (*.bmp *.BMP *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)"_s;
+        if (!Edit8->text().isEmpty())
+            request.folder = QFileInfo(Edit8->text()).absolutePath();
         const QString path = Dialogs::OpenFile(this, request);
         if (path.isEmpty())
             return;
@@ -373,7 +377,7 @@ void TSettingsFrm::Button2Click()
 
 void TSettingsFrm::Label11Click()
 {
-    Guarded(this, [&] { Platform::ShellOpen(GetDataFolder() + u'/'); });
+    Guarded(this, [&] { OpenOrTell(this, GetDataFolder() + u'/'); });
 }
 
 bool TSettingsFrm::TablesOpen()
@@ -488,8 +492,15 @@ void TSettingsFrm::SetStatus(const QString& text)
 void TSettingsFrm::Button8Click()
 {
     Guarded(this, [&] {
-        if (Dialogs::Message(this, Msg(u"Label101"_s), Compose({Msg(u"Label99"_s), Msg(u"Label100"_s)}),
-                             Dialogs::Icon::Question,
+        // Another medium on the card's letter (a stick that took it) is never emptied.
+        if (DataDriveMediumChanged()) {
+            Dialogs::Information(this, Msg(u"Label101"_s), DataDriveChangedText());
+            return;
+        }
+        const QString question =
+            DataDrive == u' ' ? Compose({Msg(u"Label99"_s), Msg(u"Label100"_s)})
+                              : Compose({Msg(u"Label99"_s), DataDriveDisplayName(), Msg(u"Label100"_s)});
+        if (Dialogs::Message(this, Msg(u"Label101"_s), question, Dialogs::Icon::Question,
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
             return;
         TBusyCursor busy;

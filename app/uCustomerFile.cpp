@@ -1,10 +1,13 @@
 #include "uCustomerFile.h"
 
+#include "OwnMessages.h"
 #include "TDatabaseFile.h"
 #include "TError.h"
 #include "TTable.h"
 #include "Win1252.h"
 
+#include <algorithm>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -52,6 +55,21 @@ int ForeignByte(const QByteArray& line)
     return -1;
 }
 
+// A file from another program may be UTF-8: with a byte-order mark, or without one when its bytes
+// are valid UTF-8 and hold at least one character beyond ASCII (Windows-1252 text with umlauts is
+// not valid UTF-8). Everything else is Windows-1252, the program's own format.
+bool IsUtf8(QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        return true;
+    }
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    // Invalid sequences come back as U+FFFD and so do not survive the round trip.
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
 } // namespace
 
 QStringList SplitString(const QString& text, QChar delimiter)
@@ -91,7 +109,7 @@ int ExportCustomers(TTable& customers, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit())
-        throw TError(u"Cannot write \"%1\": %2"_s.arg(fileName, file.errorString()));
+        throw OwnMessages::FileWriteError(fileName, file.errorString());
     return lines;
 }
 
@@ -99,11 +117,12 @@ int ImportCustomers(TTable& customers, const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw TError(u"Cannot open \"%1\": %2"_s.arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+        throw OwnMessages::FileReadError(fileName, file.errorString());
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw TError(u"Cannot read \"%1\": %2"_s.arg(fileName, file.errorString()));
+        throw OwnMessages::FileReadError(fileName, file.errorString());
     file.close();
+    const bool utf8 = IsUtf8(bytes);
 
     // Everything up to the first blank line is checked before the first customer is appended.
     QList<QByteArray> lines = SplitLines(bytes);
@@ -112,12 +131,11 @@ int ImportCustomers(TTable& customers, const QString& fileName)
             lines.resize(i);
             break;
         }
-        if (const int b = ForeignByte(lines[i]); b >= 0)
-            throw TError(
-                u"\"%1\" is no text file: line %2 holds the byte %3, which is no Windows-1252 character"_s
-                    .arg(fileName)
-                    .arg(i + 1)
-                    .arg(QString::asprintf("0x%02X", b)));
+        if (const int b = utf8 ? (lines[i].contains('\0') ? 0 : -1) : ForeignByte(lines[i]); b >= 0) {
+            const QStringList args{QDir::toNativeSeparators(fileName), QString::number(i + 1),
+                                   QString::asprintf("0x%02X", b)};
+            throw TError(u"MsgNoTextFile"_s, OwnMessages::Filled(u"MsgNoTextFile"_s, args), args);
+        }
     }
 
     TDatabaseFile* db = customers.Database();
@@ -127,7 +145,7 @@ int ImportCustomers(TTable& customers, const QString& fileName)
     int appended = 0;
     try {
         for (const QByteArray& line : lines) {
-            const QStringList values = SplitString(Win1252::Decode(line));
+            const QStringList values = SplitString(utf8 ? QString::fromUtf8(line) : Win1252::Decode(line));
             customers.Append();
             for (qsizetype f = 0; f < 6 && f < values.size(); ++f)
                 customers.FieldByName(kFields[f]).SetAsString(values[f]);

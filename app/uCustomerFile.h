@@ -7,7 +7,8 @@
 class TTable;
 
 // The customer text file: one customer a line, KN;K1;K2;K3;K4;K5, lines ended by CR LF, Windows-1252,
-// no header, no quoting. A ";" inside a value is written as it stands.
+// no header, no quoting. A ";" inside a value is written as it stands. Files of other programs in
+// UTF-8 (with or without byte-order mark) are read as UTF-8.
 
 // The fields of a line. Every delimiter ends the current field, which counts even when empty; what
 // follows the last delimiter counts only when it is not empty ("a;;b" gives a, "", b; "a;b;" gives

@@ -125,12 +125,13 @@ private:
     const TCardHost& m_host;
 };
 
-// Clears the status text when it goes.
+// Clears the status text when it goes, or leaves the closing text given.
 class TStatusClear
 {
 public:
     explicit TStatusClear(const TCardHost& host) : m_host(host) {}
-    ~TStatusClear() { SetStatus(m_host, QString()); }
+    ~TStatusClear() { SetStatus(m_host, m_closing); }
+    void SetClosing(const QString& text) { m_closing = text; }
     static void SetStatus(const TCardHost& host, const QString& text)
     {
         if (host.setStatus)
@@ -139,6 +140,7 @@ public:
 
 private:
     const TCardHost& m_host;
+    QString m_closing;
 };
 
 TWaitFrm* WaitOf(const TCardHost& host)
@@ -224,15 +226,41 @@ int ImportCardFiles(const TCardHost& host)
     }
     TImporter importer(host);
     TDatabase& db = *host.database;
+    const QString cardName = DataDriveDisplayName();
     const int count = int(files.size());
     TWaitScope wait(Msg(u"Label44"_s), 0, count - 1, WaitOf(host));
     TStatusClear::SetStatus(host, QString());
+    // What the import added stays in the status bar, also when the protocol is switched off and
+    // when a file ends it early.
+    int customers = 0, tests = 0;
     int withoutCustomer = 0;
     for (int n = 1; n <= count; ++n) {
         wait.Step(n);
         TStatusClear::SetStatus(host, MsgF(u"Label45"_s, {QString::number(n), QString::number(count)}));
-        importer->ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, files[n - 1]);
-        withoutCustomer += importer->MessungenOhneKunde;
+        struct TCount
+        {
+            TDatabaseImpExpFrm* importer;
+            int &customers, &tests;
+            TStatusClear& status;
+            ~TCount()
+            {
+                customers += importer->KundenNeu;
+                tests += importer->MessungenNeu;
+                status.SetClosing(MsgF(u"Label30"_s, {QString::number(customers)}) + u", "_s +
+                                  MsgF(u"Label31"_s, {QString::number(tests)}));
+            }
+        } counted{importer.operator->(), customers, tests, status};
+        try {
+            importer->ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, files[n - 1]);
+            withoutCustomer += importer->MessungenOhneKunde;
+        } catch (const std::exception& e) {
+            // The file it stopped at goes into the protocol, and the message names the card as the
+            // user knows it (a card pulled out has no label left to read).
+            const QString file = QDir::toNativeSeparators(files[n - 1]);
+            if (host.protocol)
+                host.protocol(MsgF(u"MsgImportStopped"_s, {file, ErrorText(e)}));
+            throw TError(Compose({ErrorText(e), cardName}));
+        }
     }
     return withoutCustomer;
 }
@@ -298,7 +326,13 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
         Dialogs::Information(host.window, Msg(u"Label57"_s), Msg(u"Label103"_s));
         return;
     }
-    const QString question = Compose({Msg(u"Label52"_s), MsgF(u"Label53"_s, {Letter(DataDrive)})});
+    // Another medium on the card's letter (a stick that took it) is never emptied.
+    if (DataDriveMediumChanged()) {
+        Dialogs::Information(host.window, Msg(u"Label3"_s), DataDriveChangedText());
+        return;
+    }
+    const QString question =
+        Compose({Msg(u"Label52"_s), MsgF(u"Label53"_s, {Letter(DataDrive)}), DataDriveDisplayName()});
     if (Dialogs::Message(host.window, Msg(u"Label48"_s), question, Dialogs::Icon::Question,
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
         return;

@@ -101,12 +101,26 @@ QString DriveRoot(QChar letter);
 // drive and a drive without medium; the system's critical-error boxes are suppressed meanwhile.
 bool DriveTotalSize(QChar letter, qint64* total = nullptr);
 
+// Which letter each mounted removable volume holds (mount point with its trailing "/" -> letter).
+// A volume keeps its letter for as long as it stays mounted, so that a stick mounted later never
+// takes the card's letter.
+using TLetterTable = QList<QPair<QString, QChar>>;
+
 // Linux: the drive list made from the lines of a mounts table (the format of /proc/self/mounts).
-// "C" is the root file system; every removable volume gets a letter from "D" on, in the order of
-// its mount point. isRemovableDevice tells whether a device ("/dev/sdb1") sits on a removable disk;
-// mounts below /media or /run/media count as removable anyway. Sizes and labels are not filled in.
+// "C" is the root file system; every removable volume gets a letter from "D" on. Without a letter
+// table they are lettered in the order of their mount points; with one, a volume already in the
+// table keeps its letter, volumes gone from the mounts leave it, and new ones take the free letters
+// from "D" on in the order of their mount points (the table is updated).
+// isRemovableDevice tells whether a device ("/dev/sdb1") sits on a removable disk; mounts below
+// /media or /run/media count as removable anyway. Sizes and labels are not filled in.
 QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
-                                   const std::function<bool(const QString& device)>& isRemovableDevice);
+                                   const std::function<bool(const QString& device)>& isRemovableDevice,
+                                   TLetterTable* letters = nullptr);
+
+// Asks the system's drive list to give the volume mounted at root (with or without a trailing "/")
+// the letter, when neither the letter nor the volume is taken yet: the card then gets back the
+// letter it had in the last run. Without effect on Windows, where the system keeps the letters.
+void PreferDriveLetter(QChar letter, const QString& root);
 
 // ---------------------------------------------------------------------------------------------
 // Shell

@@ -209,7 +209,7 @@ public:
         QByteArray mounts;
         if (f.open(QIODevice::ReadOnly))
             mounts = f.readAll();
-        QList<TDriveInfo> drives = DrivesFromMounts(mounts, IsRemovableBlockDevice);
+        QList<TDriveInfo> drives = DrivesFromMounts(mounts, IsRemovableBlockDevice, &m_letters);
         const QHash<QString, QString> labels = Labels();
         for (TDriveInfo& d : drives) {
             d.mediumPresent = FolderSizes(d.root, &d.total, &d.free);
@@ -221,13 +221,23 @@ public:
 
     bool TotalSize(QChar letter, qint64* total) override
     {
-        for (const TDriveInfo& d : DrivesFromMounts(MountsTable(), IsRemovableBlockDevice))
+        for (const TDriveInfo& d : DrivesFromMounts(MountsTable(), IsRemovableBlockDevice, &m_letters))
             if (d.letter == letter)
                 return FolderSizes(d.root, total, nullptr);
         return false;
     }
 
+    void Prefer(QChar letter, const QString& root)
+    {
+        for (const auto& kept : m_letters)
+            if (kept.first == root || kept.second == letter)
+                return;
+        m_letters.append({root, letter});
+    }
+
 private:
+    TLetterTable m_letters;
+
     static QByteArray MountsTable()
     {
         QFile f(u"/proc/self/mounts"_s);
@@ -260,6 +270,18 @@ bool TDriveProvider::TotalSize(QChar letter, qint64* total)
         return true;
     }
     return false;
+}
+
+void PreferDriveLetter(QChar letter, const QString& root)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(letter);
+    Q_UNUSED(root);
+#else
+    if (!IsDriveLetter(letter) || Upper(letter) < u'D' || !root.startsWith(u'/') || root == u"/"_s)
+        return;
+    g_systemDrives.Prefer(Upper(letter), root.endsWith(u'/') ? root : root + u'/');
+#endif
 }
 
 void SetDriveProvider(TDriveProvider* provider)
@@ -302,7 +324,8 @@ bool DriveTotalSize(QChar letter, qint64* total)
 }
 
 QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
-                                   const std::function<bool(const QString& device)>& isRemovableDevice)
+                                   const std::function<bool(const QString& device)>& isRemovableDevice,
+                                   TLetterTable* letters)
 {
     struct TMount
     {
@@ -342,18 +365,49 @@ QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
     }
     std::sort(removable.begin(), removable.end(),
               [](const TMount& a, const TMount& b) { return a.point < b.point; });
-    char16_t letter = u'D';
+    auto rootOf = [](const QString& point) { return point.endsWith(u'/') ? point : point + u'/'; };
+    TLetterTable fresh;
+    TLetterTable& given = letters ? *letters : fresh;
+    // Volumes no longer mounted give their letters back.
+    given.removeIf([&](const QPair<QString, QChar>& kept) {
+        return std::none_of(removable.begin(), removable.end(),
+                            [&](const TMount& m) { return rootOf(m.point) == kept.first; });
+    });
+    auto letterOf = [&](const QString& root) {
+        for (const auto& kept : given)
+            if (kept.first == root)
+                return kept.second;
+        return QChar();
+    };
+    auto taken = [&](QChar letter) {
+        return std::any_of(given.begin(), given.end(),
+                           [&](const auto& kept) { return kept.second == letter; });
+    };
     for (const TMount& m : removable) {
+        const QString root = rootOf(m.point);
+        if (!letterOf(root).isNull())
+            continue;
+        char16_t letter = u'D';
+        while (letter <= u'Z' && taken(QChar(letter)))
+            ++letter;
         if (letter > u'Z')
             break;
+        given.append({root, QChar(letter)});
+    }
+    for (const TMount& m : removable) {
+        const QChar letter = letterOf(rootOf(m.point));
+        if (letter.isNull())
+            continue;
         TDriveInfo d;
-        d.letter = QChar(letter++);
+        d.letter = letter;
         d.type = TDriveType::Removable;
         d.fileSystem = m.type.toUpper();
-        d.root = m.point.endsWith(u'/') ? m.point : m.point + u'/';
+        d.root = rootOf(m.point);
         d.label = m.device;
         drives.append(d);
     }
+    std::sort(drives.begin(), drives.end(),
+              [](const TDriveInfo& a, const TDriveInfo& b) { return a.letter < b.letter; });
     return drives;
 }
 

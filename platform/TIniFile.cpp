@@ -1,5 +1,7 @@
 #include "TIniFile.h"
 
+#include "OwnMessages.h"
+
 #include "TError.h"
 #include "Win1252.h"
 
@@ -65,13 +67,13 @@ struct TLines
                 return;
             QFile::remove(temporary);
             if (!written)
-                throw TError(u"Cannot write \"%1\": %2"_s.arg(path, error));
+                throw OwnMessages::FileWriteError(path, error);
         }
         // A folder that takes no new file may still let the file itself be rewritten.
         QFile direct(path);
         if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || direct.write(bytes) != bytes.size() ||
             !direct.flush())
-            throw TError(u"Cannot write \"%1\": %2"_s.arg(path, direct.errorString()));
+            throw OwnMessages::FileWriteError(path, direct.errorString());
     }
 
     static std::filesystem::path FsPath(const QString& path)

@@ -318,6 +318,39 @@ TEXTS = {
     "Datenbank komprimieren": ("Compact database", "Compacter la base"),
     "Kundendaten importieren": ("Import customer data", "Importer les clients"),
     "Kundendaten exportieren": ("Export customer data", "Exporter les clients"),
+    # Messages of the program's own, beyond the catalogue's entries
+    "Die Datei %s kann nicht geschrieben werden: %s":
+        ("The file %s cannot be written: %s", "Impossible d'écrire le fichier %s : %s"),
+    "Die Datei %s kann nicht gelesen werden: %s":
+        ("The file %s cannot be read: %s", "Impossible de lire le fichier %s : %s"),
+    "Der Datenträger ist schreibgeschützt.":
+        ("The medium is read-only.", "Le support est protégé en écriture."),
+    "Zugriff verweigert.": ("Access denied.", "Accès refusé."),
+    "Die Datei oder der Ordner ist nicht vorhanden.":
+        ("The file or folder does not exist.", "Le fichier ou le dossier n'existe pas."),
+    "Der Datenträger ist voll.": ("The medium is full.", "Le support est plein."),
+    "Der Datenordner %s ist schreibgeschützt.":
+        ("The data folder %s is read-only.", "Le dossier de données %s est protégé en écriture."),
+    "In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s.":
+        ("Drive %s: no longer holds the chosen medium %s, but %s.",
+         "Le lecteur %s: ne contient plus le support choisi %s, mais %s."),
+    "Es wurde nichts gelöscht. Bitte wählen Sie das Laufwerk in den Einstellungen erneut aus.":
+        ("Nothing was deleted. Please choose the drive again in the settings.",
+         "Rien n'a été supprimé. Veuillez choisir à nouveau le lecteur dans les paramètres."),
+    "TQ5 Report läuft bereits.": ("TQ5 Report is already running.", "TQ5 Report est déjà en cours d'exécution."),
+    "Das geöffnete Programmfenster wurde nach vorn geholt.":
+        ("Its window has been brought to the front.", "Sa fenêtre a été mise au premier plan."),
+    "'%s' ist kein gültiges Datum": ("'%s' is not a valid date", "'%s' n'est pas une date valide"),
+    "Die Datei %s ist kein lesbares Bild.":
+        ("The file %s is not a readable picture.", "Le fichier %s n'est pas une image lisible."),
+    "Kein Programm zum Öffnen von %s gefunden.":
+        ("No program found to open %s.", "Aucun programme trouvé pour ouvrir %s."),
+    "Ort : %s": ("Location: %s", "Emplacement : %s"),
+    "Import abgebrochen bei Datei %s : %s":
+        ("Import stopped at file %s: %s", "Importation interrompue au fichier %s : %s"),
+    "Die Datei %s ist keine Textdatei: Zeile %s enthält das Byte %s.":
+        ("The file %s is not a text file: line %s holds the byte %s.",
+         "Le fichier %s n'est pas un fichier texte : la ligne %s contient l'octet %s."),
 }
 
 SECTION = re.compile(r"^\s*\[(.*)\]\s*$")

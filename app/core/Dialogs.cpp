@@ -1,7 +1,11 @@
 #include "Dialogs.h"
 
+#include "uGlobal.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace Dialogs {
 namespace {
@@ -57,6 +61,24 @@ public:
 
 TRealResponder g_real;
 TResponder* g_responder = nullptr;
+QString g_lastFolder;
+
+// A dialog without a folder of its own starts where the user chose a file last, else in the
+// documents folder, never in the program's working folder.
+void StartFolder(TFileRequest& request)
+{
+    if (!request.folder.isEmpty() && QFileInfo(request.folder).isDir())
+        return;
+    request.folder =
+        !g_lastFolder.isEmpty() && QFileInfo(g_lastFolder).isDir() ? g_lastFolder : GetDocumentsFolder();
+}
+
+QString Remembered(const QString& path)
+{
+    if (!path.isEmpty())
+        g_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
 
 } // namespace
 
@@ -84,7 +106,8 @@ QString OpenFile(QWidget* parent, const TFileRequest& request)
 {
     TFileRequest r = request;
     r.save = false;
-    return Responder()->File(parent, r);
+    StartFolder(r);
+    return Remembered(Responder()->File(parent, r));
 }
 
 QString SaveFile(QWidget* parent, TFileRequest request)
@@ -96,7 +119,8 @@ QString SaveFile(QWidget* parent, TFileRequest request)
 QString SaveFile(QWidget* parent, TFileRequest request, int* chosenFilter)
 {
     request.save = true;
-    QString path = Responder()->FileAndFilter(parent, request, chosenFilter);
+    StartFolder(request);
+    QString path = Remembered(Responder()->FileAndFilter(parent, request, chosenFilter));
     if (!path.isEmpty() && !request.defaultSuffix.isEmpty() && !path.contains(u'.'))
         path += u'.' + request.defaultSuffix;
     return path;

@@ -73,6 +73,8 @@ inline bool Ask(QWidget* parent, const QString& title, const QString& text)
 // The error box of the window system, with the error's own text.
 void Error(QWidget* parent, const QString& text);
 
+// A request without a folder that exists starts in the folder of the file chosen last, else in the
+// documents folder.
 QString OpenFile(QWidget* parent, const TFileRequest& request);
 QString SaveFile(QWidget* parent, TFileRequest request);
 // The same, giving the filter the user chose (from 0) in *chosenFilter.

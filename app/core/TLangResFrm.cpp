@@ -1,5 +1,6 @@
 #include "TLangResFrm.h"
 
+#include "OwnMessages.h"
 #include "WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,15 @@ int EntryNumber(const QString& entry)
     return ok && n >= 1 && n <= TLangResFrm::EntryCount ? n : 0;
 }
 
+// An error in the program's own words, in the current language.
+QString TranslateError(const TError& error)
+{
+    QStringList args = error.args();
+    if (!error.reasonEntry().isEmpty() && !args.isEmpty())
+        args.last() = Msg(error.reasonEntry());
+    return MsgF(error.entry(), args);
+}
+
 } // namespace
 
 TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
@@ -174,22 +184,35 @@ TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
         label->setObjectName(u"Label"_s + QString::number(i + 1));
         this->*kMembers[i] = label;
     }
+    // The program's own messages, after the catalogue's entries and translated with them.
+    OwnMessagesPanel = new QWidget(this);
+    OwnMessagesPanel->setObjectName(u"OwnMessagesPanel"_s);
+    for (const OwnMessages::TEntry& entry : OwnMessages::Entries()) {
+        auto* label = new QLabel(QString::fromUtf16(entry.text), OwnMessagesPanel);
+        label->setObjectName(QString::fromUtf16(entry.name));
+    }
+    ErrorTranslator() = &TranslateError;
     Windows::Register(this);
 }
 
 QString TLangResFrm::DefaultText(const QString& entry)
 {
     const int n = EntryNumber(entry);
-    return n ? kTexts[n - 1] : QString();
+    return n ? kTexts[n - 1] : OwnMessages::DefaultText(entry);
 }
 
 QString Msg(const QString& entry)
 {
     if (auto* catalogue = Windows::Get<TLangResFrm>(u"LangResFrm"_s)) {
-        if (EntryNumber(entry) == 0)
+        if (EntryNumber(entry) != 0) {
+            if (auto* label = catalogue->findChild<QLabel*>(entry, Qt::FindDirectChildrenOnly))
+                return label->text();
+        } else if (!OwnMessages::DefaultText(entry).isEmpty()) {
+            if (auto* label = catalogue->OwnMessagesPanel->findChild<QLabel*>(entry))
+                return label->text();
+        } else {
             return {};
-        if (auto* label = catalogue->findChild<QLabel*>(entry, Qt::FindDirectChildrenOnly))
-            return label->text();
+        }
     }
     return TLangResFrm::DefaultText(entry);
 }

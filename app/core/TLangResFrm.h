@@ -17,7 +17,8 @@ public:
 
     // The number of entries, Label1 .. Label110 (Label109 and Label110: a repair that failed).
     static constexpr int EntryCount = 110;
-    // The built-in German text of an entry ("Label4"); empty for an unknown name.
+    // The built-in German text of an entry ("Label4") or own message ("MsgCannotWrite"); empty for
+    // an unknown name.
     static QString DefaultText(const QString& entry);
 
     QLabel* Label1;
@@ -130,6 +131,8 @@ public:
     QLabel* Label108;
     QLabel* Label109;
     QLabel* Label110;
+    // The program's own messages (OwnMessages), one label each under the message's name.
+    QWidget* OwnMessagesPanel;
 };
 
 // The current text of a catalogue entry ("Label4"): the catalogue window's label when the window

@@ -1,9 +1,12 @@
 #include "uGlobal.h"
 
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "TError.h"
 #include "TIniFile.h"
+#include "TLangResFrm.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 using namespace Qt::StringLiterals;
 
 QChar DataDrive = u' ';
+TCardMedium DataDriveMedium;
 bool NoProt = false;
 QString Language = u"ENG"_s;
 
@@ -33,6 +37,23 @@ QString QtDateFormat()
     out.replace(u'm', u'M');
     out.replace(u'/', g_dateFormat.separator);
     return out;
+}
+
+// A remembered medium as the settings file gives it; garbled entries (not an absolute folder,
+// control characters) count as none.
+TCardMedium CheckedMedium(const QString& root, const QString& label)
+{
+    auto clean = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(),
+                            [](QChar c) { return c.unicode() < 0x20 || c == u'\x7f'; });
+    };
+    const bool unixRoot =
+        root.startsWith(u'/') && root.endsWith(u'/') && root.size() > 1 && !root.contains(u"/../"_s);
+    const bool driveRoot = root.size() == 3 && root.at(0).isLetter() && root.at(1) == u':' &&
+                           (root.at(2) == u'/' || root.at(2) == u'\\');
+    if (!(unixRoot || driveRoot) || !clean(root) || !clean(label))
+        return {};
+    return {root, label};
 }
 
 QString CreatedFolder(const QString& path)
@@ -86,6 +107,11 @@ void LoadSettings()
     const TIniFile ini(GetSettingsFileName());
     const QString drive = ini.ReadString(u"System"_s, u"DataDrive"_s, QString());
     DataDrive = drive.isEmpty() ? QChar(u' ') : drive.at(0);
+    DataDriveMedium = CheckedMedium(ini.ReadString(u"System"_s, u"DataDriveRoot"_s, QString()),
+                                    ini.ReadString(u"System"_s, u"DataDriveLabel"_s, QString()));
+    // The card gets back its letter of the last run, unless another volume holds it already.
+    if (DataDriveMedium.Known())
+        Platform::PreferDriveLetter(DataDrive, DataDriveMedium.root);
     NoProt = ini.ReadBool(u"System"_s, u"NoProt"_s, false);
     Language = ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s);
 }
@@ -94,8 +120,66 @@ void SaveSettings()
 {
     TIniFile ini(GetSettingsFileName());
     ini.WriteString(u"System"_s, u"DataDrive"_s, QString(DataDrive));
+    // The medium goes beside the letter; a letter without a known medium leaves no stale one behind.
+    if (DataDriveMedium.Known()) {
+        ini.WriteString(u"System"_s, u"DataDriveRoot"_s, DataDriveMedium.root);
+        ini.WriteString(u"System"_s, u"DataDriveLabel"_s, DataDriveMedium.label);
+    } else {
+        for (const QString& key : {u"DataDriveRoot"_s, u"DataDriveLabel"_s})
+            if (ini.ValueExists(u"System"_s, key))
+                ini.DeleteKey(u"System"_s, key);
+    }
     ini.WriteBool(u"System"_s, u"NoProt"_s, NoProt);
     ini.WriteString(u"Main"_s, u"Language"_s, Language);
+}
+
+TCardMedium MediumOnDrive(QChar letter)
+{
+    const std::optional<Platform::TDriveInfo> drive = Platform::Drive(letter);
+    if (!drive || !drive->mediumPresent || drive->root.isEmpty())
+        return {};
+    return {drive->root, drive->label};
+}
+
+void ChooseDataDrive(QChar letter)
+{
+    DataDrive = letter;
+    DataDriveMedium = MediumOnDrive(letter);
+}
+
+bool DataDriveMediumChanged()
+{
+    return DataDriveMedium.Known() && MediumOnDrive(DataDrive) != DataDriveMedium;
+}
+
+QString DriveDisplayName(QChar letter, const TCardMedium& medium)
+{
+    QString out = QString(letter.toUpper()) + u':';
+    if (!medium.label.isEmpty())
+        out += u' ' + medium.label;
+#ifndef Q_OS_WIN
+    if (medium.Known()) {
+        QString root = medium.root;
+        if (root.size() > 1 && root.endsWith(u'/'))
+            root.chop(1);
+        out += u" ("_s + root + u')';
+    }
+#endif
+    return out;
+}
+
+QString DataDriveDisplayName()
+{
+    return DriveDisplayName(DataDrive, MediumOnDrive(DataDrive));
+}
+
+QString DataDriveChangedText()
+{
+    const TCardMedium now = MediumOnDrive(DataDrive);
+    const QString shownNow = now.Known() ? DriveDisplayName(DataDrive, now) : Msg(u"Label58"_s);
+    return Compose({MsgF(u"MsgMediumChanged"_s, {QString(DataDrive.toUpper()),
+                                                 DriveDisplayName(DataDrive, DataDriveMedium), shownNow}),
+                    Msg(u"MsgNothingDeleted"_s)});
 }
 
 bool DriveAccessible(QChar letter)
@@ -171,7 +255,7 @@ QDate StrToDate(const QString& text)
 {
     const QDate date = ParseDate(text);
     if (!date.isValid())
-        throw TError(u"'%1' ist kein gültiges Datum"_s.arg(text));
+        throw TError(u"MsgNoDate"_s, OwnMessages::Filled(u"MsgNoDate"_s, {text}), {text});
     return date;
 }
 

@@ -11,6 +11,18 @@
 // DataDrive: upper-case drive letter of the memory card, or a blank when none was chosen
 // (the settings file may hold a lower-case one, which is then kept as it is).
 extern QChar DataDrive;
+// The medium that was on the DataDrive letter when the user chose it, so that a card operation can
+// tell it from another medium that got the letter since: its folder ("/media/anna/CARD/", "E:/")
+// and volume label. Not known (empty root) for settings of earlier versions or a garbled entry;
+// then the letter alone counts.
+struct TCardMedium
+{
+    QString root;
+    QString label;
+    bool Known() const { return !root.isEmpty(); }
+    bool operator==(const TCardMedium&) const = default;
+};
+extern TCardMedium DataDriveMedium;
 // NoProt: do not show the protocol window during the card import.
 extern bool NoProt;
 // Language: the current language code, "ENG", "DEU", "FRA" (or whatever the file said).
@@ -37,10 +49,27 @@ QString GetSettingsFileName();
 // Path of a shell special folder (CSIDL_PERSONAL, CSIDL_COMMON_APPDATA); empty text on failure.
 QString GetSpecialFolder(int folderNumber);
 
-// Reads DataDrive, NoProt and Language from the settings file; missing or unreadable file: defaults.
+// Reads DataDrive (with its medium), NoProt and Language from the settings file; missing or
+// unreadable file: defaults.
 void LoadSettings();
 // Writes the three settings; throws TError when the settings file cannot be written.
 void SaveSettings();
+
+// Chooses the card drive: DataDrive := letter, and DataDriveMedium := the medium on it now (not
+// known when the drive holds none).
+void ChooseDataDrive(QChar letter);
+// The medium on a drive letter now; not known when there is no drive or no medium.
+TCardMedium MediumOnDrive(QChar letter);
+// True when a medium is remembered for DataDrive and the one on that letter now is another (or
+// none): then nothing may be deleted there.
+bool DataDriveMediumChanged();
+// A drive as the user sees it: "E: CARD (/media/anna/CARD)" on Linux, "E: CARD" on Windows; the
+// label is left out when there is none.
+QString DriveDisplayName(QChar letter, const TCardMedium& medium);
+// DataDrive as the user sees it now, for the question before the card is emptied.
+QString DataDriveDisplayName();
+// The message that the medium on DataDrive is not the chosen one and nothing was deleted.
+QString DataDriveChangedText();
 
 // True when the drive of the letter (either case) can be read: its total size is known. A blank,
 // a missing drive and a drive without medium give false; no system error box appears.
@@ -60,7 +89,8 @@ QString FormatDate(QDate date);
 // without a year the date lies in the current one.
 // An invalid QDate when the text is not a date.
 QDate ParseDate(const QString& text);
-// As ParseDate, but throws TError("'<text>' ist kein gültiges Datum") when the text is not a date.
+// As ParseDate, but throws TError("'<text>' ist kein gültiges Datum", own message MsgNoDate) when the
+// text is not a date.
 QDate StrToDate(const QString& text);
 // The long time format "hh:mm:ss".
 QString FormatTime(QTime time);

@@ -4,6 +4,7 @@
 #include "TError.h"
 #include "TIniFile.h"
 #include "uGlobal.h"
+#include "uQtTranslation.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -191,6 +192,7 @@ void TranslateForm(QWidget* window, const QString& code)
 
 void ApplyLanguage(const QString& code)
 {
+    InstallQtTranslation(code);
     for (const QString& name : LanguageAwareWindows())
         TranslateForm(Windows::Find(name), code);
     if (CatalogueBuilder())

@@ -1,8 +1,11 @@
 #include "TImage.h"
 
+#include "OwnMessages.h"
+
 #include "TError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -18,9 +21,13 @@ void TImage::LoadFromFile(const QString& path)
 {
     QImageReader reader(path);
     QImage picture = reader.read();
-    if (picture.isNull())
-        throw TError(QStringLiteral("Bild \"%1\" kann nicht gelesen werden. %2")
-                         .arg(QDir::toNativeSeparators(path), reader.errorString()));
+    if (picture.isNull()) {
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!QFileInfo(path).isReadable())
+            throw OwnMessages::FileReadError(path, reader.errorString());
+        throw TError(QStringLiteral("MsgNoPicture"),
+                     OwnMessages::Filled(QStringLiteral("MsgNoPicture"), {shown}), {shown});
+    }
     SetPicture(picture);
 }
 

@@ -71,6 +71,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The last column takes the free width of the window; Tab moves on to the next control.
+    horizontalHeader()->setStretchLastSection(true);
+    setTabKeyNavigation(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::TitleClick);
 }
 
@@ -89,6 +92,14 @@ void TDBGrid::SetTable(TTable* table)
 TTable* TDBGrid::Table() const
 {
     return m_model ? m_model->Table() : nullptr;
+}
+
+void TDBGrid::FitColumnsToTitles()
+{
+    QHeaderView* header = horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        if (!isColumnHidden(c))
+            setColumnWidth(c, std::max(columnWidth(c), header->sectionSizeHint(c)));
 }
 
 void TDBGrid::SetGridColumn(const QString& fieldName, const QString& title)

@@ -45,6 +45,8 @@ public:
 
     // Sets the title of the first column bound to the field; an empty title hides the column.
     void SetGridColumn(const QString& fieldName, const QString& title);
+    // Widens every visible column that is narrower than its title.
+    void FitColumnsToTitles();
     // The field of a visible column, from 0; empty when out of range.
     QString ColumnField(int column) const;
 

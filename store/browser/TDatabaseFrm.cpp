@@ -14,6 +14,7 @@
 #include "uBrowserText.h"
 #include "uGlobal.h"
 #include "uGlyphs.h"
+#include "uShellOpen.h"
 #include "uXLSExport.h"
 #include "WindowRegistry.h"
 
@@ -202,6 +203,13 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
             (*edits[i])->setMaxLength(50);
             (*edits[i])->setEnabled(false);
             (*edits[i])->setReadOnly(true);
+            // Locked, but readable: the normal text colour on the read-only background.
+            QPalette readable = (*edits[i])->palette();
+            readable.setColor(QPalette::Disabled, QPalette::Text,
+                              readable.color(QPalette::Active, QPalette::Text));
+            readable.setColor(QPalette::Disabled, QPalette::Base,
+                              readable.color(QPalette::Active, QPalette::Window));
+            (*edits[i])->setPalette(readable);
         }
         DBMessungMemo = new QPlainTextEdit(MeasurementDetailTabSheet);
         DBMessungMemo->setObjectName(u"DBMessungMemo"_s);
@@ -343,6 +351,23 @@ void TDatabaseFrm::InitDatabaseView()
     StatusText->clear();
     BindDetails();
 
+    SetColumnTitles();
+
+    PageControl->setCurrentWidget(CustomerTabSheet);
+    KundenPageControl->setCurrentWidget(KundeListeTabSheet);
+    SearchEdit->setFocus();
+    SearchEdit->clear();
+
+    KdCancelBitBtnClick();
+    MeCancelBitBtnClick();
+
+    KundenDBGrid->SetCurrentRowSelected(true);
+    MessungenDBGrid->SetCurrentRowSelected(true);
+    UpdateStatusBar();
+}
+
+void TDatabaseFrm::SetColumnTitles()
+{
     SetGridColumn(KundenDBGrid, u"KUNDENID"_s, {});
     SetGridColumn(KundenDBGrid, u"KN"_s, Msg(u"Label33"_s));
     SetGridColumn(KundenDBGrid, u"K1"_s, Msg(u"Label34"_s));
@@ -363,18 +388,8 @@ void TDatabaseFrm::InitDatabaseView()
     SetGridColumn(MessungenDBGrid, u"MD"_s, Msg(u"Label42"_s));
     for (const QString& field : {u"DM"_s, u"SZ"_s, u"ST"_s, u"ET"_s, u"EH"_s, u"KS"_s, u"MMEMO"_s})
         SetGridColumn(MessungenDBGrid, field, {});
-
-    PageControl->setCurrentWidget(CustomerTabSheet);
-    KundenPageControl->setCurrentWidget(KundeListeTabSheet);
-    SearchEdit->setFocus();
-    SearchEdit->clear();
-
-    KdCancelBitBtnClick();
-    MeCancelBitBtnClick();
-
-    KundenDBGrid->SetCurrentRowSelected(true);
-    MessungenDBGrid->SetCurrentRowSelected(true);
-    UpdateStatusBar();
+    KundenDBGrid->FitColumnsToTitles();
+    MessungenDBGrid->FitColumnsToTitles();
 }
 
 void TDatabaseFrm::BindDetails()
@@ -707,8 +722,12 @@ void TDatabaseFrm::DataBitBtnClick()
             return;
         const int mtnr = MessungenTable->FieldByName(u"MTNR"_s).AsInteger();
         if (mtnr != 0 && mtnr != 12) {
-            if (auto* curve = Windows::Get<TMeasurementDataFrm>(u"MeasurementDataFrm"_s))
+            if (auto* curve = Windows::Get<TMeasurementDataFrm>(u"MeasurementDataFrm"_s)) {
+                // The curve window opens centred over the window that asked for it.
+                if (!curve->isVisible())
+                    curve->move(frameGeometry().center() - curve->rect().center());
                 curve->LoadReadings(MessdatenTable, MessungenTable);
+            }
             return;
         }
         // Logger tests keep their readings in a CSV file named by their start moment.
@@ -717,10 +736,12 @@ void TDatabaseFrm::DataBitBtnClick()
         const QString csv = GetDataFolder() + u'/' + LoggerExportFileName(date, time);
         const QString xls = ConvertCsvToXls(csv);
         const QString program = RegisteredProgram(u"XLS"_s);
-        if (!program.isEmpty() && QFileInfo::exists(program))
-            OpenWithRegisteredProgram(program, xls);
-        else
-            OpenWithNotepad(csv);
+        if (!program.isEmpty() && QFileInfo::exists(program)) {
+            if (!OpenWithRegisteredProgram(program, xls))
+                TellCannotOpen(this, xls);
+        } else if (!OpenWithNotepad(csv)) {
+            TellCannotOpen(this, csv);
+        }
     });
 }
 
@@ -891,7 +912,15 @@ void TDatabaseFrm::LoadMesBitBtnClick()
 {
     if (CardExchangeBusy() || !ListsOpen())
         return;
-    Guarded(this, [&] { LoadMesFromCard(CardHost()); });
+    // The import's closing words (what it added) stay beside the row counts.
+    QString closing;
+    TCardHost host = CardHost();
+    host.setStatus = [&, shown = host.setStatus](const QString& text) {
+        if (shown)
+            shown(text);
+        closing = text;
+    };
+    Guarded(this, [&] { LoadMesFromCard(host); });
     Guarded(this, [&] {
         if (!KundenTable->Active())
             return;
@@ -901,6 +930,8 @@ void TDatabaseFrm::LoadMesBitBtnClick()
         MessungenDBGrid->ClearSelection();
         MessungenDBGrid->SetCurrentRowSelected(true);
         UpdateStatusBar();
+        if (!closing.isEmpty())
+            StatusText->setText(StatusText->text() + u"  "_s + closing);
     });
 }
 

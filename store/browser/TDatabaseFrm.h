@@ -143,6 +143,9 @@ public slots:
     // Opens (or creates) the database, binds the details, titles the lists from the message
     // catalogue, shows the customer list and cancels pending edits.
     virtual void InitDatabaseView();
+    // The column titles of both lists from the message catalogue, so in the current language; runs
+    // in InitDatabaseView and whenever the language changes.
+    void SetColumnTitles();
     virtual void CloseTables();
     // Time, then "K" row/count of the customers, "M" of the tests, "D" of the readings.
     void UpdateStatusBar();

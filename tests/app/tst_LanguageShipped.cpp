@@ -1,9 +1,13 @@
+#include "ErrorGuard.h"
 #include "Platform.h"
+#include "ScriptedDialogs.h"
 #include "TApplicationStart.h"
 #include "TDatabase.h"
+#include "TDBGrid.h"
 #include "TestEnv.h"
 #include "TestMain.h"
 #include "TIniFile.h"
+#include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
@@ -16,8 +20,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -241,6 +247,80 @@ private slots:
                          qPrintable(window + u": "_s + w->windowTitle()));
         }
         QCOMPARE(Windows::Find(u"MainFrm"_s)->windowTitle(), u"TQ5 Report 1.075"_s);
+    }
+
+    // French chosen in the language dialog: the lists' column titles follow at once, Qt's own
+    // buttons and file dialogs speak French, and an error in the program's own words is French too.
+    void frenchTourShowsNeitherGermanNorEnglish()
+    {
+        InstallShippedFiles();
+        StartProgram();
+        TMainFrm* main = m_program->MainFrm();
+        main->show();
+        QTRY_COMPARE(main->windowTitle(), u"TQ5 Report 1.075"_s);
+        auto* dialog = Windows::Get<TLangSettingsFrm>(u"LangSettingsFrm"_s);
+        dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(u"FRA"_s));
+        emit dialog->ComboBox1->activated(dialog->ComboBox1->currentIndex());
+        QCOMPARE(Language, u"FRA"_s);
+
+        const TIniFile fra(ShippedLanguageFile(u"FRA"_s));
+        auto french = [&](const QString& entry) { return fra.ReadString(u"LangResFrm"_s, entry, {}); };
+        auto titles = [](TDBGrid* grid) {
+            QStringList out;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    out.append(grid->model()->headerData(c, Qt::Horizontal).toString());
+            return out;
+        };
+        QCOMPARE(titles(main->KundenDBGrid),
+                 (QStringList{french(u"Label33"_s), french(u"Label34"_s), french(u"Label35"_s),
+                              french(u"Label36"_s), french(u"Label37"_s), french(u"Label38"_s)}));
+        QCOMPARE(titles(main->MessungenDBGrid).mid(0, 4),
+                 (QStringList{french(u"Label40"_s), french(u"Label41"_s), french(u"Label39"_s),
+                              french(u"Label42"_s)}));
+
+        // Qt's standard buttons, as every message box of the program shows them.
+        QMessageBox box(QMessageBox::Question, u"T"_s, u"x"_s,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+        for (const auto& [button, english] :
+             {std::pair{QMessageBox::Yes, u"&Yes"_s}, std::pair{QMessageBox::No, u"&No"_s},
+              std::pair{QMessageBox::Cancel, u"Cancel"_s}}) {
+            const QString shown = box.button(button)->text();
+            QVERIFY2(!shown.isEmpty() && shown != english, qPrintable(shown));
+        }
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), u"&Oui"_s);
+
+        // A file dialog of Qt's own: its buttons and labels.
+        QFileDialog files(main, u"T"_s, GetDataFolder());
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList english{u"&Open"_s, u"Cancel"_s, u"Look in:"_s, u"File &name:"_s, u"Files of type:"_s};
+        int checked = 0;
+        QStringList shown;
+        for (QPushButton* b : files.findChildren<QPushButton*>())
+            shown.append(b->text());
+        for (QLabel* l : files.findChildren<QLabel*>())
+            shown.append(l->text());
+        for (const QString& text : shown) {
+            QVERIFY2(!english.contains(text), qPrintable(text));
+            checked += text.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(checked >= 4);
+
+        // An error the program raises in its own words.
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        QVERIFY(!Guarded(main, [] { StrToDate(u"31.02.24"_s); }));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text, u"'31.02.24' n'est pas une date valide"_s);
+
+        // Back to English: Qt's buttons follow.
+        dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(u"ENG"_s));
+        emit dialog->ComboBox1->activated(dialog->ComboBox1->currentIndex());
+        QMessageBox again(QMessageBox::Question, u"T"_s, u"x"_s, QMessageBox::Yes);
+        QCOMPARE(again.button(QMessageBox::Yes)->text(), u"&Yes"_s);
+        QCOMPARE(titles(main->KundenDBGrid).value(0),
+                 TIniFile(ShippedLanguageFile(u"ENG"_s)).ReadString(u"LangResFrm"_s, u"Label33"_s, {}));
     }
 
     void germanFileHoldsTheBuiltInTexts()

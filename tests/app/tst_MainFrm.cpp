@@ -169,9 +169,11 @@ private slots:
             << u"E-"_s << u"Kein Zugriff möglich"_s
             << u"Auf Laufwerk E: kann nicht zugegriffen werden.\r"
                u"Prüfen Sie, ob sich ein Datenträger in dem Laufwerk befindet."_s;
+        // The question names the medium as the user sees it: letter, label and mount path.
         QTest::newRow("E with a card") << u"E"_s << u"Sicherheitsabfrage"_s
                                        << u"Vor Übertragung der Kunden werden alle Daten auf\r"
-                                          u"der Karte in Laufwerk E: gelöscht. Fortfahren ?"_s;
+                                          u"der Karte in Laufwerk E: gelöscht. Fortfahren ?\r"
+                                          u"E: TQ5CARD (<card>)"_s;
     }
     void transferGuard()
     {
@@ -183,7 +185,7 @@ private slots:
         TMainFrmRig rig([&](TTestHome& home) {
             card = home.MakeFolder(u"card"_s);
             if (drive == u"E"_s)
-                drives.Add(u'E', card);
+                drives.Add(u'E', card, Platform::TDriveType::Removable, u"TQ5CARD"_s);
             else if (drive == u"E-"_s)
                 drives.AddWithoutMedium(u'E');
             Platform::SetDriveProvider(&drives);
@@ -199,8 +201,71 @@ private slots:
         Platform::SetDriveProvider(nullptr);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, title);
-        QCOMPARE(dialogs.messages[0].text, text);
+        QCOMPARE(dialogs.messages[0].text, QString(text).replace(u"<card>"_s, card));
         QVERIFY(QFile::exists(card + u"/KEEP.DAT"_s));
+    }
+
+    // A stick that took the card's letter since the card was chosen is not emptied: the transfer
+    // stops with a message naming both media. A remembered medium that is garbled counts as none.
+    void transferToAChangedMedium_data()
+    {
+        QTest::addColumn<QString>("onE");       // what is on E now: "card" or "stick"
+        QTest::addColumn<QByteArray>("medium"); // the remembered medium's lines, "<card>" for its path
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("the chosen card")
+            << u"card"_s << QByteArray("DataDriveRoot=<card>/\r\nDataDriveLabel=TQ5CARD\r\n") << true;
+        QTest::newRow("a stick took the letter")
+            << u"stick"_s << QByteArray("DataDriveRoot=<card>/\r\nDataDriveLabel=TQ5CARD\r\n") << false;
+        QTest::newRow("the card's folder, another label")
+            << u"card-relabelled"_s << QByteArray("DataDriveRoot=<card>/\r\nDataDriveLabel=TQ5CARD\r\n")
+            << false;
+        QTest::newRow("nothing remembered") << u"stick"_s << QByteArray() << true;
+        QTest::newRow("garbled medium")
+            << u"stick"_s << QByteArray("DataDriveRoot=<card>\x01\r\nDataDriveLabel=TQ5CARD\r\n") << true;
+    }
+    void transferToAChangedMedium()
+    {
+        QFETCH(QString, onE);
+        QFETCH(QByteArray, medium);
+        QFETCH(bool, asked);
+        Platform::TMappedDrives drives;
+        QString card, stick;
+        TMainFrmRig rig([&](TTestHome& home) {
+            card = home.MakeFolder(u"card"_s);
+            stick = home.MakeFolder(u"stick"_s);
+            if (onE == u"card"_s)
+                drives.Add(u'E', card, Platform::TDriveType::Removable, u"TQ5CARD"_s);
+            else if (onE == u"card-relabelled"_s)
+                drives.Add(u'E', card, Platform::TDriveType::Removable, u"PHOTOS"_s);
+            else
+                drives.Add(u'E', stick, Platform::TDriveType::Removable, u"STICK"_s);
+            Platform::SetDriveProvider(&drives);
+            WriteSettings("[System]\r\nDataDrive=E\r\n" + medium.replace("<card>", card.toUtf8()));
+        });
+        QVERIFY(rig.Show());
+        rig.AddCustomer(u"1"_s);
+        QVERIFY(WriteAll(card + u"/KEEP.DAT"_s, "x"));
+        QVERIFY(WriteAll(stick + u"/PHOTO.JPG"_s, "y"));
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage(asked ? QMessageBox::No : QMessageBox::Ok);
+        QTest::mouseClick(rig.main->TransferKdBitBtn, Qt::LeftButton);
+        Platform::SetDriveProvider(nullptr);
+        QCOMPARE(dialogs.messages.size(), 1);
+        const Dialogs::TMessage& box = dialogs.messages[0];
+        if (asked) {
+            QCOMPARE(box.title, u"Sicherheitsabfrage"_s);
+        } else {
+            QCOMPARE(box.title, u"Kein Zugriff möglich"_s);
+            QCOMPARE(int(box.icon), int(Dialogs::Icon::Information));
+            const QString now =
+                onE == u"stick"_s ? u"E: STICK ("_s + stick + u')' : u"E: PHOTOS ("_s + card + u')';
+            QCOMPARE(box.text, u"In Laufwerk E: liegt nicht mehr der gewählte Datenträger E: TQ5CARD ("_s +
+                                   card + u"), sondern "_s + now +
+                                   u".\rEs wurde nichts gelöscht. Bitte wählen Sie das "
+                                   u"Laufwerk in den Einstellungen erneut aus."_s);
+        }
+        QVERIFY(QFile::exists(card + u"/KEEP.DAT"_s));
+        QVERIFY(QFile::exists(stick + u"/PHOTO.JPG"_s));
     }
 
     // What the report choice offers for the current test.

@@ -118,13 +118,43 @@ private slots:
         QCOMPARE(Customers(*m_db->KundenTable), QList<TRow>{existing} + added);
     }
 
+    // A customer list from a spreadsheet or a Linux editor is UTF-8, with or without byte-order
+    // mark; it gives the same customers as the program's own Windows-1252 file.
+    void importReadsUtf8LikeItsWindows1252Twin_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray utf8 = "7;M\xC3\xBCller & S\xC3\xB6hne;Stra\xC3\x9F"
+                                "e 1;\xC3\x89lise \xE2\x82\xAC;\xC3\x81rp\xC3\xA1"
+                                "d\r\n8;Gr\xC3\xBC\xC3\x9F"
+                                "e\r\n";
+        QTest::newRow("Windows-1252") << QByteArray("7;M\xFCller & S\xF6hne;Stra\xDF"
+                                                    "e 1;\xC9lise \x80;\xC1rp\xE1"
+                                                    "d\r\n8;Gr\xFC\xDF"
+                                                    "e\r\n");
+        QTest::newRow("UTF-8") << utf8;
+        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + utf8;
+    }
+    void importReadsUtf8LikeItsWindows1252Twin()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = m_home->path() + u"/kunden.csv"_s;
+        QVERIFY(WriteAll(path, file));
+        QCOMPARE(ImportCustomers(*m_db->KundenTable, path), 2);
+        const QString e;
+        QCOMPARE(Customers(*m_db->KundenTable),
+                 (QList<TRow>{{u"7"_s, u"Müller & Söhne"_s, u"Straße 1"_s, u"Élise €"_s, u"Árpád"_s, e},
+                              {u"8"_s, u"Grüße"_s, e, e, e, e}}));
+    }
+
     void importRefusesWhatIsNoText_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("where");
         QTest::newRow("undefined byte")
-            << QByteArray("1;a\r\n2;b\x81\r\n") << u"line 2 holds the byte 0x81"_s;
-        QTest::newRow("NUL byte") << QByteArray("1;a\0b\r\n", 7) << u"line 1 holds the byte 0x00"_s;
+            << QByteArray("1;a\r\n2;b\x81\r\n") << u"Zeile 2 enthält das Byte 0x81"_s;
+        QTest::newRow("NUL byte") << QByteArray("1;a\0b\r\n", 7) << u"Zeile 1 enthält das Byte 0x00"_s;
+        QTest::newRow("NUL byte in UTF-8")
+            << QByteArray("1;M\xC3\xBCller\r\n2;a\0b\r\n", 19) << u"Zeile 2 enthält das Byte 0x00"_s;
     }
     void importRefusesWhatIsNoText()
     {

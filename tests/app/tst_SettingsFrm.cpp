@@ -113,6 +113,7 @@ private slots:
         m_drives = std::make_unique<Platform::TMappedDrives>();
         Platform::SetDriveProvider(m_drives.get());
         DataDrive = u' ';
+        DataDriveMedium = {};
         NoProt = false;
     }
     void cleanup()
@@ -363,6 +364,7 @@ private slots:
         m_card = m_home->MakeFolder(u"card"_s);
         m_drives->Add(u'E', m_card, Platform::TDriveType::Removable, u"CARD"_s);
         DataDrive = u'E';
+        DataDriveMedium = {};
         m_demo = GetDataFolder() + u"/Demodata"_s;
         QVERIFY(WriteAll(m_demo + u"/TQ5_0001.DAT"_s, "KN=1\r\n"));
         QVERIFY(WriteAll(m_demo + u"/TQ5_0002.DAT"_s, "KN=2\r\n"));
@@ -391,7 +393,9 @@ private slots:
 
         const Dialogs::TMessage& ask = dialogs.messages[0];
         QCOMPARE(ask.title, u"Demodaten erzeugen"_s);
-        QCOMPARE(ask.text, u"Daten auf der Speicherkarte werden gelöscht !\rFortfahren ?"_s);
+        // The question names the medium as the user sees it.
+        QCOMPARE(ask.text, u"Daten auf der Speicherkarte werden gelöscht !\rE: CARD ("_s + m_card +
+                               u")\rFortfahren ?"_s);
         QCOMPARE(int(ask.icon), int(Dialogs::Icon::Question));
         QCOMPARE(ask.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(dialogs.messages[1].text, u"Fertig !"_s);
@@ -402,6 +406,31 @@ private slots:
         QCOMPARE(dlg.Label12->text(), QString());
         // The demonstration folder is only read.
         QCOMPARE(FilesIn(m_demo), (QStringList{u"TQ5_0001.DAT"_s, u"TQ5_0002.DAT"_s}));
+    }
+
+    // The card chosen with "&Übernehmen" is remembered with its medium; a stick that has taken
+    // its letter since is not emptied.
+    void changedMediumIsNotEmptied()
+    {
+        TSettingsFrm dlg;
+        dlg.show();
+        dlg.OKButtonClick();
+        QCOMPARE(DataDrive, QChar(u'E'));
+        QCOMPARE(DataDriveMedium.root, m_card + u'/');
+        QCOMPARE(DataDriveMedium.label, u"CARD"_s);
+
+        const QString stick = m_home->MakeFolder(u"stick"_s);
+        QVERIFY(WriteAll(stick + u"/URLAUB.JPG"_s, "photo"));
+        m_drives->Add(u'E', stick, Platform::TDriveType::Removable, u"STICK"_s);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        dlg.Button8Click();
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].title, u"Demodaten erzeugen"_s);
+        QVERIFY2(dialogs.messages[0].text.contains(u"E: STICK ("_s + stick + u')'),
+                 qPrintable(dialogs.messages[0].text));
+        QVERIFY(dialogs.messages[0].text.contains(u"Es wurde nichts gelöscht."_s));
+        QCOMPARE(FilesIn(stick), QStringList{u"URLAUB.JPG"_s});
     }
 
     void anythingButYesChangesNothing_data()

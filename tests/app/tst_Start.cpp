@@ -5,13 +5,19 @@
 #include "TestMain.h"
 #include "TMainFrm.h"
 #include "uGlobal.h"
+#include "uInstanceGuard.h"
+#include "uShippedFiles.h"
 #include "WindowRegistry.h"
 
+#include <memory>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +69,23 @@ protected:
 private:
     std::function<void()> m_work;
 };
+
+// Every file below a folder with its size, time and content, to see that nothing was written.
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        out.append(info.filePath() + u' ' + QString::number(info.size()) + u' ' +
+                   info.lastModified().toString(Qt::ISODateWithMs) + u' ' +
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha1).toHex()));
+    }
+    out.sort();
+    return out;
+}
 
 QString SettingsFile(const TTestHome& home, const QString& program)
 {
@@ -200,6 +223,45 @@ private slots:
             main.close(); // the window's close box ends the program as well
         });
         QCOMPARE(third, 0);
+    }
+
+    // A second start while the program runs: the running one is called to the front, the user is
+    // told in the saved language, and the second ends without a window and without writing a file.
+    void secondStartWritesNothing()
+    {
+        TTestHome home;
+        QVERIFY(
+            WriteAll(SettingsFile(home, u"tst_app"_s),
+                     "[Main]\r\nLanguage=FRA\r\n[System]\r\nDataDrive=E\r\n[FirmenFrm]\r\nEdit1=Erste\r\n"));
+        InstallShippedFiles(); // as the first instance found them
+        auto first = std::make_unique<TInstanceGuard>(GetDataFolder());
+        QVERIFY(first->Acquire());
+        int calledForward = 0;
+        first->OnBringForward = [&] { ++calledForward; };
+        const QStringList before = FilesBelow(home.path());
+
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        // A second program that did start would run until its window closes: close it then.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"MainFrm"_s && w->isVisible())
+                    w->close();
+        });
+        closer.start(200);
+        QCOMPARE(RunProgram(), 1);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 u"TQ5 Report est déjà en cours d'exécution.\rSa fenêtre a été mise au premier plan."_s);
+        QVERIFY(Windows::All().isEmpty());
+        QTRY_COMPARE(calledForward, 1);
+        QCOMPARE(FilesBelow(home.path()), before);
+
+        // Once the first has ended, the next start is the only one again.
+        first.reset();
+        TInstanceGuard next(GetDataFolder());
+        QVERIFY(next.Acquire());
     }
 
     // At the end the report PDFs go, and windows still open close with the main window.

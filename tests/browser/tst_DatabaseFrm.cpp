@@ -119,6 +119,27 @@ private slots:
         QCOMPARE(rig.frm->KundenPageControl->currentWidget(), rig.frm->KundeListeTabSheet);
     }
 
+    // Every column is at least as wide as its title and the last takes the free width; Tab moves
+    // on out of a list; the locked test fields keep the normal text colour.
+    void listsAndFieldsReadWell()
+    {
+        TBrowserRig rig;
+        rig.frm->resize(1000, 600);
+        for (TDBGrid* grid : {rig.frm->KundenDBGrid, rig.frm->MessungenDBGrid}) {
+            QHeaderView* header = grid->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c)
+                QVERIFY2(grid->columnWidth(c) >= header->sectionSizeHint(c),
+                         qPrintable(grid->Model()->headerData(c, Qt::Horizontal).toString()));
+            QVERIFY(header->stretchLastSection());
+            QVERIFY(!grid->tabKeyNavigation());
+        }
+        for (QLineEdit* edit : {rig.frm->DBEdit7, rig.frm->DBEdit16, rig.frm->DBEdit24}) {
+            QVERIFY(!edit->isEnabled());
+            const QPalette p = edit->palette();
+            QCOMPARE(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Active, QPalette::Text));
+        }
+    }
+
     void detailsFollowTheCurrentRows()
     {
         TBrowserRig rig;

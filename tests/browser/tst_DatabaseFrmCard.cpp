@@ -36,7 +36,7 @@ struct TCardRig
     bool savedNoProt = NoProt;
     TCardRig()
     {
-        drives.Add(u'E', card);
+        drives.Add(u'E', card, Platform::TDriveType::Removable, u"TQ5CARD"_s);
         Platform::SetDriveProvider(&drives);
         DataDrive = u'E';
         NoProt = false;
@@ -81,6 +81,22 @@ private slots:
         c.protocol.hide();
     }
 
+    // With the protocol switched off the status bar still says what the import added.
+    void importWithoutProtocolTellsTheTotals()
+    {
+        TCardRig c;
+        NoProt = true;
+        QVERIFY(WriteAll(c.card + u"/A.DAT"_s, CardFile("4711", "Muster", "14.03.10", 3)));
+        QVERIFY(WriteAll(c.card + u"/B.DAT"_s, CardFile("4712", "Beispiel", "15.03.10", 2)));
+        TScriptedDialogs dialogs;
+        c.rig.frm->LoadMesBitBtnClick();
+        QCOMPARE(c.rig.Customers(), 2);
+        QVERIFY(c.protocol.RichEdit->toPlainText().isEmpty());
+        QVERIFY2(c.rig.frm->StatusBarText().endsWith(
+                     u"Insgesamt 2 Kunde(n) neu angelegt, Insgesamt 2 Messung(en) neu angelegt"_s),
+                 qPrintable(c.rig.frm->StatusBarText()));
+    }
+
     void cardWithoutMedium()
     {
         TCardRig c;
@@ -115,6 +131,12 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
         QVERIFY2(dialogs.messages[0].text.contains(u"B.DAT"_s), qPrintable(dialogs.messages[0].text));
+        // The message names the card as the user knows it; the protocol says where it stopped.
+        QVERIFY2(dialogs.messages[0].text.endsWith(u"\rE: TQ5CARD ("_s + c.card + u')'),
+                 qPrintable(dialogs.messages[0].text));
+        QVERIFY2(c.protocol.RichEdit->toPlainText().contains(u"Import abgebrochen bei Datei "_s +
+                                                             QDir::toNativeSeparators(c.card + u"/B.DAT"_s)),
+                 qPrintable(c.protocol.RichEdit->toPlainText()));
         QCOMPARE(c.rig.CustomerColumn(u"KN"_s), QStringList{u"4711"_s});
         QVERIFY(!c.rig.frm->KundenDBGrid->isHidden());
         QVERIFY(c.rig.frm->KdEditBitBtn->isEnabled());

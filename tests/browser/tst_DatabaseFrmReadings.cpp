@@ -126,6 +126,38 @@ private slots:
         QCOMPARE(QDir(shell.runs[0].folder), QDir(GetDataFolder()));
     }
 
+    // No program opens the file: the user learns which file it was and where it lies.
+    void unopenedFileIsNamedWithItsFolder_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("worksheet program fails") << true << u"20100314091500.xls"_s;
+        QTest::newRow("no text editor either") << false << u"20100314091500.CSV"_s;
+    }
+    void unopenedFileIsNamedWithItsFolder()
+    {
+        QFETCH(bool, registered);
+        QFETCH(QString, file);
+        TBrowserRig rig;
+        rig.AddCustomer(u"1"_s);
+        rig.AddTest(QDate(2010, 3, 14), QTime(9, 15, 0), 0);
+        QVERIFY(WriteAll(GetDataFolder() + u"/20100314091500.CSV"_s, "14.03.2010;09:15:00;1;12.5\r\n"));
+        Platform::TShellRecorder shell;
+        shell.succeed = false;
+        if (registered)
+            shell.programs.append({u"XLS"_s, u"/bin/sh"_s});
+        Platform::SetShell(&shell);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        rig.frm->DataBitBtnClick();
+        Platform::SetShell(nullptr);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Information));
+        QCOMPARE(dialogs.messages[0].text, u"Kein Programm zum Öffnen von "_s + file +
+                                               u" gefunden.\rOrt : "_s +
+                                               QDir::toNativeSeparators(GetDataFolder()));
+    }
+
     // The database moved without its logger files: the system's message, nothing opened.
     void missingLoggerFileIsReported()
     {

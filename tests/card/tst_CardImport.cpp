@@ -265,22 +265,29 @@ private slots:
             QVERIFY2(dialogs.messages[0].text.contains(QDir::toNativeSeparators(order[1])),
                      qPrintable(dialogs.messages[0].text));
 
-        // The summary of the file that failed is written, and nothing after it.
+        // The summary of the file that failed is written, then the line that names where it stopped.
         QCOMPARE(rig.protocol.count(u"---"_s), 2);
-        QCOMPARE(rig.protocol.mid(rig.protocol.size() - 3),
+        QCOMPARE(rig.protocol.mid(rig.protocol.size() - 4, 3),
                  (QStringList{u"---"_s, u"Insgesamt %1 Kunde(n) neu angelegt"_s.arg(customersOfSecond),
                               u"Insgesamt 0 Messung(en) neu angelegt"_s}));
         // A new test that the error took back is named, with the reason the user also sees.
-        const QString dropped =
-            u"Messung wurde nicht gespeichert 14.03.10 10:00:00 : "_s + dialogs.messages[0].text;
-        QCOMPARE(rig.protocol.filter(u"nicht gespeichert"_s),
-                 dropsNewTest ? QStringList{dropped} : QStringList{});
-        if (dropsNewTest)
-            QCOMPARE(rig.protocol[rig.protocol.size() - 4], dropped);
+        const QString dropped = u"Messung wurde nicht gespeichert 14.03.10 10:00:00 : "_s;
+        const QStringList droppedLines = rig.protocol.filter(u"nicht gespeichert"_s);
+        QCOMPARE(droppedLines.size(), dropsNewTest ? 1 : 0);
+        if (dropsNewTest) {
+            QCOMPARE(rig.protocol[rig.protocol.size() - 5], droppedLines[0]);
+            QVERIFY(droppedLines[0].startsWith(dropped));
+            QVERIFY2(dialogs.messages[0].text.startsWith(droppedLines[0].mid(dropped.size())),
+                     qPrintable(droppedLines[0]));
+        }
+        QVERIFY2(rig.protocol.last().startsWith(u"Import abgebrochen bei Datei "_s +
+                                                QDir::toNativeSeparators(order[1]) + u" : "_s),
+                 qPrintable(rig.protocol.last()));
         // The window is given back.
         QVERIFY(rig.wait.isHidden());
         QCOMPARE(rig.listCalls, (QList<bool>{false, true}));
-        QCOMPARE(rig.statusTexts.last(), QString());
+        // The status bar keeps what the run added before it stopped.
+        QVERIFY2(rig.statusTexts.last().startsWith(u"Insgesamt "_s), qPrintable(rig.statusTexts.last()));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!CardExchangeBusy());
         QVERIFY(!rig.db.Database->InTransaction());
@@ -442,7 +449,9 @@ private slots:
         QVERIFY(rig.wait.isHidden());
         QCOMPARE(rig.listCalls, (QList<bool>{false, true}));
         QCOMPARE(rig.statusTexts.first(), QString());
-        QCOMPARE(rig.statusTexts.last(), QString());
+        // What the run added stays in the status bar.
+        QCOMPARE(rig.statusTexts.last(),
+                 u"Insgesamt 2 Kunde(n) neu angelegt, Insgesamt 5 Messung(en) neu angelegt"_s);
         QCOMPARE(rig.Count(u"KundenTable"_s), 2);
     }
 

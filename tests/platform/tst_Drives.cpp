@@ -41,6 +41,39 @@ private slots:
         // /mnt/stale now holds the fixed disk mounted over the removable one: no letter.
     }
 
+    // A volume keeps its letter while it stays mounted: a stick mounted later at a path that sorts
+    // first takes a free letter, not the card's. A letter comes free only when its volume goes.
+    void volumesKeepTheirLettersWhileMounted()
+    {
+        const QByteArray root = "/dev/vda1 / ext4 rw 0 0\n";
+        const QByteArray card = "/dev/sdb1 /media/anna/TQ5CARD vfat rw 0 0\n";
+        const QByteArray stick = "/dev/sdc1 /media/anna/AAA-STICK vfat rw 0 0\n";
+        const QByteArray other = "/dev/sdd1 /media/anna/BACKUP vfat rw 0 0\n";
+        auto lettered = [](const QList<Platform::TDriveInfo>& drives) {
+            QStringList out;
+            for (const auto& d : drives)
+                out.append(QString(d.letter) + u' ' + d.root);
+            return out;
+        };
+        Platform::TLetterTable letters;
+        QCOMPARE(lettered(Platform::DrivesFromMounts(root + card, {}, &letters)),
+                 (QStringList{u"C /"_s, u"D /media/anna/TQ5CARD/"_s}));
+        QCOMPARE(lettered(Platform::DrivesFromMounts(root + stick + card, {}, &letters)),
+                 (QStringList{u"C /"_s, u"D /media/anna/TQ5CARD/"_s, u"E /media/anna/AAA-STICK/"_s}));
+        // The card goes: its letter is free for the next new volume, the stick stays on E.
+        QCOMPARE(lettered(Platform::DrivesFromMounts(root + stick, {}, &letters)),
+                 (QStringList{u"C /"_s, u"E /media/anna/AAA-STICK/"_s}));
+        QCOMPARE(lettered(Platform::DrivesFromMounts(root + stick + other, {}, &letters)),
+                 (QStringList{u"C /"_s, u"D /media/anna/BACKUP/"_s, u"E /media/anna/AAA-STICK/"_s}));
+        // Without a table the order of the mount points decides, as in a fresh run.
+        QCOMPARE(lettered(Platform::DrivesFromMounts(root + stick + card, {})),
+                 (QStringList{u"C /"_s, u"D /media/anna/AAA-STICK/"_s, u"E /media/anna/TQ5CARD/"_s}));
+        // A letter asked for ahead (the card's of the last run) is given when its volume appears.
+        Platform::TLetterTable preferred{{u"/media/anna/TQ5CARD/"_s, u'F'}};
+        QCOMPARE(lettered(Platform::DrivesFromMounts(root + stick + card, {}, &preferred)),
+                 (QStringList{u"C /"_s, u"D /media/anna/AAA-STICK/"_s, u"F /media/anna/TQ5CARD/"_s}));
+    }
+
     void emptyOrBrokenMountsTable()
     {
         QVERIFY(Platform::DrivesFromMounts(QByteArray(), {}).isEmpty());

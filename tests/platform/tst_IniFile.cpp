@@ -180,8 +180,9 @@ private slots:
             QFAIL("no error");
         } catch (const TError& e) {
             QVERIFY2(e.message().contains(u"no-such-folder/x.ini"_s), qPrintable(e.message()));
-            QVERIFY2(e.message().contains(u"No such file or directory"_s, Qt::CaseInsensitive),
-                     qPrintable(e.message()));
+            // In the program's own words, so that the error box can show it in the user's language.
+            QCOMPARE(e.entry(), u"MsgCannotWrite"_s);
+            QCOMPARE(e.reasonEntry(), u"MsgNotFound"_s);
         }
         QVERIFY(!QFile::exists(File(u"no-such-folder"_s)));
     }

@@ -171,6 +171,88 @@ private slots:
         QCOMPARE(Language, u"XYZ"_s);
     }
 
+    // The medium of the card is remembered beside its letter; an entry that is not a sound folder
+    // counts as none, so that the letter alone decides, as with settings of earlier versions.
+    void rememberedMedium_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("mount path and label")
+            << QByteArray("DataDriveRoot=/media/anna/TQ5 CARD/\r\nDataDriveLabel=TQ5 CARD\r\n")
+            << u"/media/anna/TQ5 CARD/"_s << u"TQ5 CARD"_s;
+        QTest::newRow("Windows drive, no label")
+            << QByteArray("DataDriveRoot=E:/\r\n") << u"E:/"_s << QString();
+        QTest::newRow("none") << QByteArray() << QString() << QString();
+        QTest::newRow("label alone") << QByteArray("DataDriveLabel=CARD\r\n") << QString() << QString();
+        QTest::newRow("relative path")
+            << QByteArray("DataDriveRoot=media/card/\r\nDataDriveLabel=CARD\r\n") << QString() << QString();
+        QTest::newRow("root of the system") << QByteArray("DataDriveRoot=/\r\n") << QString() << QString();
+        QTest::newRow("control character") << QByteArray("DataDriveRoot=/media/\x01"
+                                                         "card/\r\nDataDriveLabel=CARD\r\n")
+                                           << QString() << QString();
+        QTest::newRow("garbled label")
+            << QByteArray("DataDriveRoot=/media/card/\r\nDataDriveLabel=CA\x1bRD\r\n") << QString()
+            << QString();
+        QTest::newRow("climbs out") << QByteArray("DataDriveRoot=/media/../etc/\r\n") << QString()
+                                    << QString();
+    }
+    void rememberedMedium()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, root);
+        QFETCH(QString, label);
+        TTestHome home;
+        QVERIFY(WriteAll(GetSettingsFileName(), "[System]\r\nDataDrive=E\r\n" + lines));
+        DataDriveMedium = {u"/scrambled/"_s, u"X"_s};
+        LoadSettings();
+        QCOMPARE(DataDrive, QChar(u'E'));
+        QCOMPARE(DataDriveMedium.root, root);
+        QCOMPARE(DataDriveMedium.label, label);
+
+        // Saved as read; a letter without a known medium leaves no medium keys behind.
+        SaveSettings();
+        const QByteArray saved = ReadAll(GetSettingsFileName());
+        QCOMPARE(saved.contains("DataDriveRoot="), !root.isEmpty());
+        QCOMPARE(saved.contains("DataDriveLabel="), !root.isEmpty());
+        DataDriveMedium = {};
+        LoadSettings();
+        QCOMPARE(DataDriveMedium.root, root);
+        QCOMPARE(DataDriveMedium.label, label);
+    }
+
+    // Choosing a drive remembers the medium on it; a different medium on that letter later is told
+    // apart from the chosen one, also when only its label differs.
+    void choosingADriveRemembersItsMedium()
+    {
+        TTestHome home;
+        const QString card = home.MakeFolder(u"card"_s);
+        const QString stick = home.MakeFolder(u"stick"_s);
+        Platform::TMappedDrives drives;
+        drives.Add(u'E', card, Platform::TDriveType::Removable, u"TQ5CARD"_s);
+        Platform::SetDriveProvider(&drives);
+        ChooseDataDrive(u'E');
+        QCOMPARE(DataDriveMedium.root, card + u'/');
+        QCOMPARE(DataDriveMedium.label, u"TQ5CARD"_s);
+        QVERIFY(!DataDriveMediumChanged());
+        QCOMPARE(DataDriveDisplayName(), u"E: TQ5CARD ("_s + card + u')');
+
+        drives.Add(u'E', stick, Platform::TDriveType::Removable, u"STICK"_s);
+        QVERIFY(DataDriveMediumChanged());
+        drives.Add(u'E', card, Platform::TDriveType::Removable, u"OTHER"_s);
+        QVERIFY(DataDriveMediumChanged());
+        drives.Remove(u'E');
+        QVERIFY(DataDriveMediumChanged());
+        // Nothing remembered: the letter alone counts.
+        DataDriveMedium = {};
+        QVERIFY(!DataDriveMediumChanged());
+        // A drive without medium leaves nothing to remember.
+        drives.AddWithoutMedium(u'F');
+        ChooseDataDrive(u'F');
+        QCOMPARE(DataDrive, QChar(u'F'));
+        QVERIFY(!DataDriveMedium.Known());
+    }
+
     // A data folder that cannot be made: reading gives the defaults, writing fails with the
     // system's message, which the guard shows in the error box; nothing crashes.
     void dataFolderThatCannotBeMade()

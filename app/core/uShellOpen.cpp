@@ -1,0 +1,31 @@
+#include "uShellOpen.h"
+
+#include "Dialogs.h"
+#include "Platform.h"
+#include "TLangResFrm.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+bool OpenOrTell(QWidget* parent, const QString& path)
+{
+    if (Platform::ShellOpen(path))
+        return true;
+    TellCannotOpen(parent, path);
+    return false;
+}
+
+void TellCannotOpen(QWidget* parent, const QString& path)
+{
+    QString clean = path;
+    while (clean.size() > 1 && clean.endsWith(u'/'))
+        clean.chop(1);
+    const QFileInfo info(clean);
+    const QString name = info.fileName().isEmpty() ? QDir::toNativeSeparators(clean) : info.fileName();
+    Dialogs::Information(parent, QGuiApplication::applicationDisplayName(),
+                         Compose({MsgF(u"MsgCannotOpen"_s, {name}),
+                                  MsgF(u"MsgLocation"_s, {QDir::toNativeSeparators(info.absolutePath())})}));
+}

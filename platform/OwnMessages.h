@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TError.h"
+
+#include <QString>
+#include <QStringList>
+
+// Messages of the program's own beyond the message catalogue's 103 entries. The catalogue window
+// holds them as further labels under these names, so that the language files translate them like
+// its entries; code below the windows names them in the errors it raises.
+namespace OwnMessages {
+
+struct TEntry
+{
+    const char16_t* name;
+    const char16_t* text; // built-in German text; "%s" is filled with the arguments in order
+};
+
+// Every own message, in the order the catalogue window holds them.
+const QList<TEntry>& Entries();
+// The built-in text of an own message; empty for an unknown name.
+QString DefaultText(const QString& name);
+// The built-in text with each "%s" filled with the next argument.
+QString Filled(const QString& name, const QStringList& args);
+
+// The own message that says why a file or folder could not be written (or read), found by looking
+// at the place: a read-only medium, a folder or file without permission, a full medium, a missing
+// folder. Empty when none of these is the cause; then only the system can say.
+QString FileErrorReason(const QString& path, bool writing);
+// "The file ... cannot be written: <reason>", with the system's text as reason when no own one fits.
+TError FileWriteError(const QString& path, const QString& systemText);
+TError FileReadError(const QString& path, const QString& systemText);
+
+} // namespace OwnMessages
