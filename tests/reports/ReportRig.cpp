@@ -82,6 +82,7 @@ TReportContext TReportRig::Context()
     context.message = &Msg;
     context.settingsFile = GetSettingsFileName();
     context.dataFolder = dataFolder.isEmpty() ? GetDataFolder() : dataFolder;
+    context.documentsFolder = GetDocumentsFolder();
     return context;
 }
 

@@ -26,6 +26,23 @@ QByteArray Timeless(QByteArray pdf)
     return QString::fromLatin1(pdf).remove(created).toLatin1();
 }
 
+// The shell and the clock of a test for its lifetime, also when a check ends it early.
+struct TSeams
+{
+    Platform::TManualClock clock;
+    Platform::TShellRecorder shell;
+    TSeams()
+    {
+        Platform::SetClock(&clock);
+        Platform::SetShell(&shell);
+    }
+    ~TSeams()
+    {
+        Platform::SetShell(nullptr);
+        Platform::SetClock(nullptr);
+    }
+};
+
 } // namespace
 
 class TReportFilesTest : public QObject
@@ -43,10 +60,8 @@ private slots:
         rig.AddCustomer(u"7"_s, {u"Müller"_s});
         rig.AddTest(1, {}, QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         rig.AddReadings({1, 2, 3});
-        Platform::TManualClock clock;
-        Platform::SetClock(&clock);
-        Platform::TShellRecorder shell;
-        Platform::SetShell(&shell);
+        TSeams seams;
+        Platform::TShellRecorder& shell = seams.shell;
         auto form = rig.Open(kForm);
         form->ChartClick(u"Chart1"_s);
         form->PDFFrmBitBtnClick();
@@ -73,8 +88,6 @@ private slots:
         QCOMPARE(dialogs.files[1].folder, GetDataFolder());
         QVERIFY(QFileInfo::exists(elsewhere));
 
-        Platform::SetShell(nullptr);
-        Platform::SetClock(nullptr);
         form->hide();
         DeleteReportPdfs();
         QVERIFY(!QFileInfo::exists(made));
