@@ -1,5 +1,6 @@
 #include "TDatabaseImpExpFrm.h"
 
+#include "CardExchange.h"
 #include "MeasurementFile.h"
 #include "StoreSql.h"
 #include "TError.h"
@@ -589,6 +590,9 @@ void TDatabaseImpExpFrm::ImportFile(TTable* kunden, TTable* messungen, TTable* m
     QFile file(path);
     qint64 lineNumber = 0;
     try {
+        // Checked again here: the entry may have changed since the card was listed.
+        if (const QString refusal = CardFileRefusal(QFileInfo(path)); !refusal.isEmpty())
+            throw TError(refusal);
         if (!file.open(QIODevice::ReadOnly))
             throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         TLineReader reader(file, QDir::toNativeSeparators(path));
@@ -607,8 +611,12 @@ void TDatabaseImpExpFrm::ImportFile(TTable* kunden, TTable* messungen, TTable* m
         AbortReadings();
         file.close();
         FinishFile();
+        // The error's text may hold text of the file: it is filled in, never filled into.
+        const QString text = ErrorText(e);
         if (lineNumber > 0)
-            throw TError(u"%1 (%2, Zeile %3)"_s.arg(ErrorText(e), name).arg(lineNumber));
+            throw TError(FormatPattern(Msg(u"ImportLine"_s), {text, name, QString::number(lineNumber)}));
+        if (!text.contains(name))
+            throw TError(FormatPattern(Msg(u"ImportFile"_s), {text, name}));
         throw;
     }
     file.close();

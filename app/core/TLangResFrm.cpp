@@ -2,6 +2,8 @@
 
 #include "WindowRegistry.h"
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -113,6 +115,29 @@ const QString kTexts[TLangResFrm::EntryCount] = {
     u"Es können maximal 500 Kunden gespeichert werden."_s,
 };
 
+// Entries of the program's own beyond the numbered ones: messages about files it refuses. They
+// are labels of the window like the others, so the language files translate them too.
+struct TOwnEntry
+{
+    const char16_t* name;
+    const char16_t* text;
+};
+constexpr TOwnEntry kOwn[] = {
+    {u"ImportSkipped", u"Datei %s übersprungen: keine gewöhnliche Datei"},
+    {u"ImportTooLarge", u"Datei %s übersprungen: größer als %s Byte"},
+    {u"ImportLine", u"%s (%s, Zeile %s)"},
+    {u"ImportFile", u"%s (%s)"},
+};
+
+// The index of an own entry, or -1.
+int OwnEntry(const QString& entry)
+{
+    for (int i = 0; i < int(std::size(kOwn)); ++i)
+        if (entry == QStringView(kOwn[i].name))
+            return i;
+    return -1;
+}
+
 // The entry number of a name "Label<n>", or 0.
 int EntryNumber(const QString& entry)
 {
@@ -165,19 +190,34 @@ TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
         label->setObjectName(u"Label"_s + QString::number(i + 1));
         this->*kMembers[i] = label;
     }
+    for (const TOwnEntry& own : kOwn) {
+        auto* label = new QLabel(QString::fromUtf16(own.text), this);
+        label->setObjectName(QString::fromUtf16(own.name));
+    }
     Windows::Register(this);
 }
 
 QString TLangResFrm::DefaultText(const QString& entry)
 {
-    const int n = EntryNumber(entry);
-    return n ? kTexts[n - 1] : QString();
+    if (const int n = EntryNumber(entry))
+        return kTexts[n - 1];
+    if (const int own = OwnEntry(entry); own >= 0)
+        return QString::fromUtf16(kOwn[own].text);
+    return {};
+}
+
+QStringList TLangResFrm::OwnEntries()
+{
+    QStringList names;
+    for (const TOwnEntry& own : kOwn)
+        names.append(QString::fromUtf16(own.name));
+    return names;
 }
 
 QString Msg(const QString& entry)
 {
     if (auto* catalogue = Windows::Get<TLangResFrm>(u"LangResFrm"_s)) {
-        if (EntryNumber(entry) == 0)
+        if (EntryNumber(entry) == 0 && OwnEntry(entry) < 0)
             return {};
         if (auto* label = catalogue->findChild<QLabel*>(entry, Qt::FindDirectChildrenOnly))
             return label->text();

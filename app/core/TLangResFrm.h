@@ -17,8 +17,10 @@ public:
 
     // The number of entries, Label1 .. Label103.
     static constexpr int EntryCount = 103;
-    // The built-in German text of an entry ("Label4"); empty for an unknown name.
+    // The built-in German text of an entry ("Label4", or one of OwnEntries()); empty for an unknown name.
     static QString DefaultText(const QString& entry);
+    // The names of the program's own entries, labels of the window after Label103.
+    static QStringList OwnEntries();
 
     QLabel* Label1;
     QLabel* Label2;

@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "TError.h"
 #include "TIniFile.h"
+#include "uLanguage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,7 +87,8 @@ void LoadSettings()
     const QString drive = ini.ReadString(u"System"_s, u"DataDrive"_s, QString());
     DataDrive = drive.isEmpty() ? QChar(u' ') : drive.at(0);
     NoProt = ini.ReadBool(u"System"_s, u"NoProt"_s, false);
-    Language = ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s);
+    // The code becomes part of a file name: only a plain name is taken.
+    Language = CheckedLanguage(ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s), ini.FileName());
 }
 
 void SaveSettings()

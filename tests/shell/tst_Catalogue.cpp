@@ -15,9 +15,10 @@ private slots:
         TLangResFrm catalogue;
         QCOMPARE(catalogue.objectName(), u"LangResFrm"_s);
         const QList<QLabel*> labels = catalogue.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(labels.size(), 103);
+        const QStringList own = TLangResFrm::OwnEntries();
+        QCOMPARE(labels.size(), 103 + own.size());
         for (int i = 0; i < labels.size(); ++i) {
-            QCOMPARE(labels[i]->objectName(), u"Label"_s + QString::number(i + 1));
+            QCOMPARE(labels[i]->objectName(), i < 103 ? u"Label"_s + QString::number(i + 1) : own[i - 103]);
             QCOMPARE(labels[i]->text(), TLangResFrm::DefaultText(labels[i]->objectName()));
             QVERIFY(!labels[i]->text().isEmpty());
         }
