@@ -114,8 +114,8 @@ int ImportCustomers(TTable& customers, const QString& fileName)
         }
         if (const int b = ForeignByte(lines[i]); b >= 0)
             throw TError(
-                u"\"%1\" is no text file: line %2 holds the byte %3, which is no Windows-1252 character"_s.arg(
-                    fileName, QString::number(i + 1), QString::asprintf("0x%02X", b)));
+                u"\"%1\" is no text file: line %2 holds the byte %3, which is no Windows-1252 character"_s
+                    .arg(fileName, QString::number(i + 1), QString::asprintf("0x%02X", b)));
     }
 
     TDatabaseFile* db = customers.Database();

@@ -17,7 +17,8 @@ QString Source(const QString& relative)
 }
 
 // Every file below the folder whose name matches one of the patterns.
-void AddFiles(QList<TSeed>& out, const QString& folder, const QStringList& patterns, const QByteArray& prefix = {})
+void AddFiles(QList<TSeed>& out, const QString& folder, const QStringList& patterns,
+              const QByteArray& prefix = {})
 {
     QDirIterator it(Source(folder), patterns, QDir::Files, QDirIterator::Subdirectories);
     QStringList paths;
@@ -27,7 +28,8 @@ void AddFiles(QList<TSeed>& out, const QString& folder, const QStringList& patte
     for (const QString& path : paths) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
-            out.append({QString(path).remove(0, Source(QString()).size()).replace(u'/', u'_'), prefix + f.readAll()});
+            out.append({QString(path).remove(0, Source(QString()).size()).replace(u'/', u'_'),
+                        prefix + f.readAll()});
     }
 }
 
@@ -53,8 +55,9 @@ QList<TSeed> Seeds(const QString& target)
         out.append({u"logger"_s, QByteArray("14.03.2010;09:15:00;1.234\r\n14.03.2010;09:15:01;-2.5e3\r\n"
                                             ";;\r\ntext;  7 ;x\r\n")});
     } else if (target == u"pdf_strings"_s) {
-        static const char info[] = "Pr\xc3\xbc"
-                                   "fbericht (1)\0Kestrom\0a\\b\0)(\0\xe2\x82\xac 5\0TQ5\0Seite 1\0Seite (2\0\xe4\xb8\xad";
+        static const char info[] =
+            "Pr\xc3\xbc"
+            "fbericht (1)\0Kestrom\0a\\b\0)(\0\xe2\x82\xac 5\0TQ5\0Seite 1\0Seite (2\0\xe4\xb8\xad";
         out.append({u"info"_s, QByteArray(info, sizeof info - 1)});
     } else if (target == u"database"_s) {
         out.append({u"three_tables"_s, DatabaseSeed()});

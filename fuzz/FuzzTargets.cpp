@@ -27,8 +27,8 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtEndian>
+#include <QVBoxLayout>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -64,7 +64,10 @@ QByteArray ReadFile(const QString& path)
 class TScratch
 {
 public:
-    TScratch() : m_dir(QDir::tempPath() + u"/tq5fuzz-XXXXXX"_s) { Check(m_dir.isValid(), u"no scratch folder"_s); }
+    TScratch() : m_dir(QDir::tempPath() + u"/tq5fuzz-XXXXXX"_s)
+    {
+        Check(m_dir.isValid(), u"no scratch folder"_s);
+    }
     QString Path(const QString& name) const { return m_dir.path() + u'/' + name; }
     QString Folder(const QString& name) const
     {
@@ -99,8 +102,8 @@ private:
 // The data folder's entries, so that a target can tell what appeared in it.
 QStringList DataFolderEntries()
 {
-    return QDir(GetDataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+    return QDir(GetDataFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Removes what a run left in the data folder beyond what was there before it.
@@ -201,7 +204,7 @@ struct TCardWorld
 const QList<TTarget>& Targets()
 {
     static const QList<TTarget> targets = {
-        {"card_import", CardImport},   {"inifile", IniFile},      {"language", LanguageFile},
+        {"card_import", CardImport},     {"inifile", IniFile},     {"language", LanguageFile},
         {"customer_file", CustomerFile}, {"worksheet", Worksheet}, {"pdf_strings", PdfStrings},
         {"database", Database},
     };
@@ -231,7 +234,8 @@ void CardImport(const uint8_t* data, size_t size)
 
         const QString first = world.Import();
         CheckStoreClean(world.db, u"after the first import"_s);
-        Check(first.isEmpty() || first.contains(u"KUNDE.DAT"_s), u"the error does not name the file: "_s + first);
+        Check(first.isEmpty() || first.contains(u"KUNDE.DAT"_s),
+              u"the error does not name the file: "_s + first);
         const QString counts = RowCounts(world.db.Database->Handle());
 
         const QString second = world.Import();
@@ -261,7 +265,8 @@ void IniFile(const uint8_t* data, size_t size)
 
     LoadSettings();
     Check(IsLanguageName(Language), u"LoadSettings took the language "_s + Language);
-    Check(QFileInfo(LanguageFileName(Language)).absolutePath() == QFileInfo(GetDataFolder()).absoluteFilePath(),
+    Check(QFileInfo(LanguageFileName(Language)).absolutePath() ==
+              QFileInfo(GetDataFolder()).absoluteFilePath(),
           u"the language file lies outside the data folder: "_s + LanguageFileName(Language));
 
     TIniFile ini(path);
@@ -474,7 +479,8 @@ void Worksheet(const uint8_t* data, size_t size)
     try {
         Check(ConvertCsvToXls(input) == xls, u"the worksheet is not beside the text file"_s);
     } catch (const TError& e) {
-        Check(e.message().contains(u"20100314091500"_s), u"the refusal does not name the file: "_s + e.message());
+        Check(e.message().contains(u"20100314091500"_s),
+              u"the refusal does not name the file: "_s + e.message());
         Check(!QFile::exists(xls), u"a refused conversion left a worksheet"_s);
         return;
     }
@@ -610,7 +616,8 @@ void PdfStrings(const uint8_t* data, size_t size)
     Check(doc == pdf.Document(), u"the file is not the document"_s);
 
     // Information strings in the document close before their line ends.
-    for (const char* key : {"/Title (", "/Author (", "/Creator (", "/Keywords (", "/Subject (", "/Producer ("}) {
+    for (const char* key :
+         {"/Title (", "/Author (", "/Creator (", "/Keywords (", "/Subject (", "/Producer ("}) {
         const qsizetype at = doc.indexOf(key);
         Check(at >= 0, u"no "_s + QLatin1StringView(key));
         const qsizetype end = LiteralEnd(doc, at + qsizetype(qstrlen(key)) - 1);
@@ -633,7 +640,8 @@ void PdfStrings(const uint8_t* data, size_t size)
     line = doc.indexOf('\n', line) + 1 + 20; // the entry of object 0
     for (qsizetype j = 0; j + 1 < offsets.size(); ++j) {
         const qint64 listed = doc.mid(line + 20 * j, 10).toLongLong();
-        Check(listed == offsets[j], u"xref entry %1 is %2, the object is at %3"_s.arg(j + 1).arg(listed).arg(offsets[j]));
+        Check(listed == offsets[j],
+              u"xref entry %1 is %2, the object is at %3"_s.arg(j + 1).arg(listed).arg(offsets[j]));
         Check(doc.mid(listed).startsWith(QByteArray::number(j + 1) + " 0 obj"),
               u"xref entry %1 does not point at its object"_s.arg(j + 1));
     }
@@ -672,7 +680,8 @@ void Database(const uint8_t* data, size_t size)
     try {
         result = TDatabaseFile::Repair(path, TDatabase::Schema());
     } catch (const TError& e) {
-        Check(e.message().contains(u"TQ5Report.DB"_s), u"the refusal does not name the file: "_s + e.message());
+        Check(e.message().contains(u"TQ5Report.DB"_s),
+              u"the refusal does not name the file: "_s + e.message());
         return;
     }
     TDatabaseFile repaired;
@@ -684,7 +693,8 @@ void Database(const uint8_t* data, size_t size)
     }
     Check(!repaired.NeedsRepair(), u"the repaired file needs repair"_s);
     for (const char* table : {"KundenTable", "MessungenTable", "MessdatenTable"})
-        Check(repaired.TableExists(QLatin1StringView(table)), u"the repaired file lacks "_s + QLatin1StringView(table));
+        Check(repaired.TableExists(QLatin1StringView(table)),
+              u"the repaired file lacks "_s + QLatin1StringView(table));
     const QString integrity = IntegrityCheck(repaired.Handle());
     Check(integrity == u"ok"_s, u"integrity_check of the repaired file: "_s + integrity);
     repaired.Close();

@@ -183,7 +183,9 @@ void TranslateForm(QWidget* window, const QString& code)
             return;
         try {
             file.WriteString(section, key, value);
-        } catch (const TError&) {
+        } catch (const TError& e) {
+            // The texts still come from what the file holds; the note says why it did not grow.
+            qWarning("%s", qUtf8Printable(e.message()));
             writable = false;
         }
     };
