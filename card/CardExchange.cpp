@@ -334,7 +334,8 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
                                                        text(u"K4"), text(u"K5"));
             const QString path = root + u"TQ5_"_s + QString::number(n) + u".DAT"_s;
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+                !file.commit())
                 throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         }
     }

@@ -398,7 +398,7 @@ void TDatabaseImpExpFrm::StoreReadings()
             sqlite3_finalize(rd.insert);
             rd.insert = nullptr;
         }
-        if (rd.logger && !rd.logger->commit())
+        if (rd.logger && (!rd.logger->flush() || !rd.logger->commit()))
             throw TError(
                 u"%1: %2"_s.arg(QDir::toNativeSeparators(rd.logger->fileName()), rd.logger->errorString()));
         rd.db->Commit(false);

@@ -515,7 +515,7 @@ void Worksheet(const uint8_t* data, size_t size)
             eof = true;
             break;
         }
-        Check(type == 0x0203 || type == 0x0204, u"unknown record 0x%1"_s.arg(type, 4, 16, u'0'));
+        Check(type == 0x0203 || type == 0x0204, u"unknown record 0x%1"_s.arg(uint(type), 4, 16, QChar(u'0')));
         Check(length >= 8, u"short cell record"_s);
         const int row = word(at + 4);
         const int column = word(at + 6);

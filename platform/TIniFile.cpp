@@ -56,7 +56,9 @@ struct TLines
             throw TError(u"Cannot write \"%1\": %2"_s.arg(path, out.errorString()));
         if (QFile::exists(path))
             out.setPermissions(QFile::permissions(path));
-        if (out.write(bytes) != bytes.size() || !out.commit()) {
+        // What stays in the write buffer and fails to reach the disk is seen by flush only: commit
+        // would put a cut-off file in place.
+        if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
             const QString error = out.errorString();
             out.cancelWriting();
             throw TError(u"Cannot write \"%1\": %2"_s.arg(path, error));

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -106,38 +107,40 @@ private slots:
         TTestHome home;
         const QString path = home.path() + u"/target."_s + kind;
         QVERIFY(WriteAll(path, kOld));
+        // Every new file is a few kilobytes: less than the write buffer, so that the failure shows
+        // only when the buffer goes to the disk.
         std::function<void()> job;
+        std::unique_ptr<TDatabase> db;
         if (kind == u"settings"_s) {
-            job = [&] { TIniFile(path).WriteString(u"FirmenFrm"_s, u"Edit1"_s, QString(20000, u'x')); };
+            job = [&] { TIniFile(path).WriteString(u"FirmenFrm"_s, u"Edit1"_s, QString(3000, u'x')); };
         } else if (kind == u"customers"_s) {
-            job = [&] {
-                TDatabase db;
-                db.OpenOrCreate(home.path() + u"/k.DB"_s);
-                for (int i = 0; i < 300; ++i) {
-                    db.KundenTable->Append();
-                    db.KundenTable->FieldByName(u"KN"_s).SetAsString(QString::number(i));
-                    db.KundenTable->FieldByName(u"K1"_s).SetAsString(QString(40, u'k'));
-                    db.KundenTable->Post();
-                }
-                ExportCustomers(*db.KundenTable, path);
-            };
+            db = std::make_unique<TDatabase>();
+            db->OpenOrCreate(home.path() + u"/k.DB"_s);
+            for (int i = 0; i < 100; ++i) {
+                db->KundenTable->Append();
+                db->KundenTable->FieldByName(u"KN"_s).SetAsString(QString::number(i));
+                db->KundenTable->FieldByName(u"K1"_s).SetAsString(QString(40, u'k'));
+                db->KundenTable->Post();
+            }
+            job = [&] { ExportCustomers(*db->KundenTable, path); };
         } else if (kind == u"worksheet"_s) {
             job = [&] {
                 ExportCellsToXls(
-                    50, 200, [](int c, int r) { return u"Zelle %1/%2"_s.arg(c).arg(r); }, path);
+                    10, 40, [](int c, int r) { return u"Zelle %1/%2"_s.arg(c).arg(r); }, path);
             };
         } else {
             job = [&] {
                 TPrintPDF pdf;
                 pdf.FileName = path;
                 pdf.BeginDocument();
-                for (int i = 0; i < 500; ++i)
-                    pdf.PlaceText(4, 48, 10, 10 + i % 250, u"Zeile %1 des Berichts"_s.arg(i));
+                for (int i = 0; i < 60; ++i)
+                    pdf.PlaceText(4, 48, 10, 10 + i * 4, u"Zeile %1 des Berichts"_s.arg(i));
                 pdf.FinishDocument();
             };
         }
-        // The database of the customer case is created inside the job: the limit leaves it room.
-        const QString said = OnFullDisk(kind == u"customers"_s ? 200000 : 4096, job);
+        const QString said = OnFullDisk(2048, job);
+        if (db)
+            db->CloseTables();
         QVERIFY2(said.startsWith(u"error: "_s), qPrintable(said));
         QVERIFY2(said.contains(QFileInfo(path).fileName()), qPrintable(said));
         QCOMPARE(ReadAll(path), kOld);
