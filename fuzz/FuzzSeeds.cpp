@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -81,10 +82,18 @@ QList<TSeed> RegressionInputs(const QString& target)
 {
     QList<TSeed> out;
     const QDir dir(Source(u"fuzz/regress/"_s + target));
+    const QString knownList = u"known-faults.txt"_s;
+    QHash<QString, QString> known;
+    QFile list(dir.filePath(knownList));
+    if (list.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (const QByteArray& line : list.readAll().split('\n'))
+            if (const QString text = QString::fromUtf8(line).trimmed();
+                !text.isEmpty() && !text.startsWith(u'#'))
+                known.insert(text.section(u' ', 0, 0), text.section(u' ', 1));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            out.append({name, f.readAll()});
+        if (name != knownList && f.open(QIODevice::ReadOnly))
+            out.append({name, f.readAll(), known.value(name)});
     }
     return out;
 }

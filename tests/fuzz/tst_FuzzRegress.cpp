@@ -16,27 +16,40 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("knownFault");
         for (const Fuzz::TTarget& target : Fuzz::Targets()) {
             const QString name = QLatin1StringView(target.name);
             for (const Fuzz::TSeed& seed : Fuzz::RegressionInputs(name))
-                QTest::addRow("%s/regress/%s", target.name, qPrintable(seed.name)) << name << seed.bytes;
+                QTest::addRow("%s/regress/%s", target.name, qPrintable(seed.name))
+                    << name << seed.bytes << seed.knownFault;
             for (const Fuzz::TSeed& seed : Fuzz::Seeds(name))
-                QTest::addRow("%s/seed/%s", target.name, qPrintable(seed.name)) << name << seed.bytes;
+                QTest::addRow("%s/seed/%s", target.name, qPrintable(seed.name))
+                    << name << seed.bytes << QString();
         }
     }
     void replay()
     {
         QFETCH(QString, target);
         QFETCH(QByteArray, input);
+        QFETCH(QString, knownFault);
         const Fuzz::TBody body = Fuzz::Find(target);
         QVERIFY(body);
+        // Every rule is checked here, those of the known faults too.
+        Fuzz::SetKnownFaultsWaived(false);
+        QString broken;
         try {
             body(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
         } catch (const TFuzzFailure& failure) {
-            QFAIL(failure.what());
+            broken = QString::fromUtf8(failure.what());
         } catch (const std::exception& e) {
-            QFAIL(qPrintable(u"an exception escaped: "_s + QString::fromUtf8(e.what())));
+            broken = u"an exception escaped: "_s + QString::fromUtf8(e.what());
         }
+        Fuzz::SetKnownFaultsWaived(true);
+        // A known fault shows as an expected failure until it is mended; then this row fails
+        // (XPASS) and its line in known-faults.txt goes.
+        if (!knownFault.isEmpty())
+            QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
     // Every target has its corpus; one without seeds would fuzz from nothing.
