@@ -200,8 +200,9 @@ bool CardExchangeBusy()
 
 QString CardFileRefusal(const QFileInfo& entry)
 {
-    // Only the entry itself counts: a link is not followed to whatever it names.
-    if (entry.isSymLink() || !entry.isFile())
+    // Only the entry itself counts: a link is not followed to whatever it names. An entry that is
+    // gone is left to the opening, which names the system's reason.
+    if (entry.isSymLink() || (entry.exists() && !entry.isFile()))
         return FormatPattern(Msg(u"ImportSkipped"_s), {QDir::toNativeSeparators(entry.filePath())});
     if (entry.size() > MaxCardFileSize)
         return FormatPattern(Msg(u"ImportTooLarge"_s),
