@@ -303,7 +303,7 @@ TEXTS = {
     "Datei %s übersprungen: größer als %s Byte":
         ("File %s skipped: larger than %s bytes", "Fichier %s ignoré : plus de %s octets"),
     "%s (%s, Zeile %s)": ("%s (%s, line %s)", "%s (%s, ligne %s)"),
-    "%s (%s)": ("%s (%s)", "%s (%s)"),
+    "%s (Datei %s)": ("%s (file %s)", "%s (fichier %s)"),
     "Kundendaten importieren": ("Import customer data", "Importer les clients"),
     "Kundendaten exportieren": ("Export customer data", "Exporter les clients"),
 }

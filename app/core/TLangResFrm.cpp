@@ -126,7 +126,7 @@ constexpr TOwnEntry kOwn[] = {
     {u"ImportSkipped", u"Datei %s übersprungen: keine gewöhnliche Datei"},
     {u"ImportTooLarge", u"Datei %s übersprungen: größer als %s Byte"},
     {u"ImportLine", u"%s (%s, Zeile %s)"},
-    {u"ImportFile", u"%s (%s)"},
+    {u"ImportFile", u"%s (Datei %s)"},
 };
 
 // The index of an own entry, or -1.
