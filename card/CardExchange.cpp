@@ -200,15 +200,34 @@ bool CardExchangeBusy()
     return g_busy;
 }
 
-void ListCardFiles(const QString& root, QStringList& list)
+QString CardFileRefusal(const QFileInfo& entry)
+{
+    // Only the entry itself counts: a link is not followed to whatever it names. An entry that is
+    // gone is left to the opening, which names the system's reason.
+    if (entry.isSymLink() || (entry.exists() && !entry.isFile()))
+        return FormatPattern(Msg(u"ImportSkipped"_s), {QDir::toNativeSeparators(entry.filePath())});
+    if (entry.size() > MaxCardFileSize)
+        return FormatPattern(Msg(u"ImportTooLarge"_s),
+                             {QDir::toNativeSeparators(entry.filePath()), QString::number(MaxCardFileSize)});
+    return {};
+}
+
+void ListCardFiles(const QString& root, QStringList& list, QStringList* skipped)
 {
     if (root.isEmpty())
         return;
     const QDir dir(root);
+    // System entries are listed too, so that a pipe or a device named like a card file is reported.
     const QFileInfoList entries =
         dir.entryInfoList({u"*.DAT"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QFileInfo& info : entries)
+    for (const QFileInfo& info : entries) {
+        if (const QString refusal = CardFileRefusal(info); !refusal.isEmpty()) {
+            if (skipped)
+                skipped->append(refusal);
+            continue;
+        }
         list.append(info.filePath());
+    }
 }
 
 int ImportCardFiles(const TCardHost& host)
@@ -219,7 +238,11 @@ int ImportCardFiles(const TCardHost& host)
     THiddenLists lists(host);
     TStatusClear status(host);
     QStringList files;
-    ListCardFiles(Platform::DriveRoot(DataDrive), files);
+    QStringList skipped;
+    ListCardFiles(Platform::DriveRoot(DataDrive), files, &skipped);
+    if (!NoProt && host.protocol)
+        for (const QString& line : skipped)
+            host.protocol(line);
     if (files.isEmpty()) {
         Dialogs::Information(host.window, AppTitle(), Msg(u"Label43"_s));
         return 0;
@@ -354,7 +377,8 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
                                                        text(u"K4"), text(u"K5"));
             const QString path = root + u"TQ5_"_s + QString::number(n) + u".DAT"_s;
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+                !file.commit())
                 throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         }
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileInfo;
 class QWidget;
 class TDatabase;
 class TDatabaseImpExpFrm;
@@ -47,8 +48,15 @@ void LoadMesFromCard(const TCardHost& host);
 // Lists and imports the card's files with progress, status text and hidden lists. Returns the
 // number of tests that were not stored because no customer was current.
 int ImportCardFiles(const TCardHost& host);
-// Adds the full path of every "*.DAT" entry of the folder that is not a folder itself.
-void ListCardFiles(const QString& root, QStringList& list);
+// The largest card file the import reads; the card's own files are far smaller.
+inline constexpr qint64 MaxCardFileSize = qint64(512) * 1024 * 1024;
+// Adds the full path of every "*.DAT" entry of the folder that is a regular file of at most
+// MaxCardFileSize bytes. Anything else (a named pipe, a device, a link, a larger file) would keep
+// the import reading for ever or for hours: it is left out, and when skipped is given, a line
+// naming it and the reason goes there.
+void ListCardFiles(const QString& root, QStringList& list, QStringList* skipped = nullptr);
+// Why a card entry cannot be imported (the protocol's words), or an empty text when it can.
+QString CardFileRefusal(const QFileInfo& entry);
 
 // The button "Auf Karte speichern": after the question, empties the card's root folder and writes
 // one customer file "TQ5_<n>.DAT" per selected customer (in selection order). More than 500

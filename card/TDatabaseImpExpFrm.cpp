@@ -1,5 +1,6 @@
 #include "TDatabaseImpExpFrm.h"
 
+#include "CardExchange.h"
 #include "MeasurementFile.h"
 #include "StoreSql.h"
 #include "TError.h"
@@ -400,7 +401,7 @@ void TDatabaseImpExpFrm::StoreReadings()
             sqlite3_finalize(rd.insert);
             rd.insert = nullptr;
         }
-        if (rd.logger && !rd.logger->commit())
+        if (rd.logger && (!rd.logger->flush() || !rd.logger->commit()))
             throw TError(
                 u"%1: %2"_s.arg(QDir::toNativeSeparators(rd.logger->fileName()), rd.logger->errorString()));
         rd.db->Commit(false);
@@ -622,6 +623,9 @@ void TDatabaseImpExpFrm::ImportFile(TTable* kunden, TTable* messungen, TTable* m
     QFile file(path);
     qint64 lineNumber = 0;
     try {
+        // Checked again here: the entry may have changed since the card was listed.
+        if (const QString refusal = CardFileRefusal(QFileInfo(path)); !refusal.isEmpty())
+            throw TError(refusal);
         if (!file.open(QIODevice::ReadOnly))
             throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         TLineReader reader(file, QDir::toNativeSeparators(path));
@@ -640,12 +644,16 @@ void TDatabaseImpExpFrm::ImportFile(TTable* kunden, TTable* messungen, TTable* m
     } catch (const std::exception& e) {
         AbortReadings();
         file.close();
+        // The error's text may hold text of the file: it is filled in, never filled into.
+        const QString text = ErrorText(e);
         QString message;
         if (const auto* tooLong = dynamic_cast<const TLineTooLong*>(&e))
             message = MsgF(u"Label108"_s, {name, QString::number(tooLong->LineNumber()),
                                            QString::number(TLineReader::MaxLineBytes)});
         else if (lineNumber > 0)
-            message = u"%1 (%2, Zeile %3)"_s.arg(ErrorText(e), name).arg(lineNumber);
+            message = FormatPattern(Msg(u"ImportLine"_s), {text, name, QString::number(lineNumber)});
+        else if (!text.contains(name))
+            message = FormatPattern(Msg(u"ImportFile"_s), {text, name});
         // A new test goes in with its readings or not at all: say which one stayed out, and why.
         if (!m_dropped.isEmpty())
             WriteProtocol(Msg(u"Label107"_s) + u' ' + m_dropped + u" : "_s +

@@ -516,7 +516,8 @@ void TPrintPDF::FinishDocument()
     m_pixels.clear();
 
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_output) != m_output.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_output) != m_output.size() || !file.flush() ||
+        !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw TError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")

@@ -29,6 +29,11 @@ const QList<TEntry>& Entries()
         {u"MsgLocation", u"Ort : %s"},
         {u"MsgImportStopped", u"Import abgebrochen bei Datei %s : %s"},
         {u"MsgNoTextFile", u"Die Datei %s ist keine Textdatei: Zeile %s enthält das Byte %s."},
+        // Card files the import refuses, and where an import error stood.
+        {u"ImportSkipped", u"Datei %s übersprungen: keine gewöhnliche Datei"},
+        {u"ImportTooLarge", u"Datei %s übersprungen: größer als %s Byte"},
+        {u"ImportLine", u"%s (%s, Zeile %s)"},
+        {u"ImportFile", u"%s (Datei %s)"},
     };
     return entries;
 }

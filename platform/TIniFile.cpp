@@ -5,9 +5,8 @@
 #include "TError.h"
 #include "Win1252.h"
 
-#include <filesystem>
 #include <QFile>
-#include <system_error>
+#include <QSaveFile>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -42,9 +41,10 @@ struct TLines
         return out;
     }
 
-    // Writes the whole file under a temporary name beside it and puts it in place in one step, so
-    // that a crash leaves the old file or the new one, never half of one. No flush to the disk:
-    // the language files are written key by key, and waiting for the disk each time is slow.
+    // Writes the whole file under a fresh temporary name beside it (QSaveFile) and puts it in place
+    // in one step, so that a crash or a full disk leaves the old file or the new one, never half of
+    // one, and a link planted beside the file cannot redirect the write. A folder that takes no new
+    // file may still let the file itself be rewritten in place.
     void Save(const QString& path) const
     {
         QByteArray bytes;
@@ -52,37 +52,19 @@ struct TLines
             bytes += line;
             bytes += "\r\n";
         }
-        const QString temporary = path + u".new~"_s;
-        QFile out(temporary);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const bool written = out.write(bytes) == bytes.size() && out.flush();
+        QSaveFile out(path);
+        out.setDirectWriteFallback(true);
+        if (!out.open(QIODevice::WriteOnly))
+            throw OwnMessages::FileWriteError(path, out.errorString());
+        if (QFile::exists(path))
+            out.setPermissions(QFile::permissions(path));
+        // What stays in the write buffer and fails to reach the disk is seen by flush only: commit
+        // would put a cut-off file in place.
+        if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
             const QString error = out.errorString();
-            out.close();
-            if (QFile::exists(path))
-                out.setPermissions(QFile::permissions(path));
-            std::error_code failed;
-            if (written)
-                std::filesystem::rename(FsPath(temporary), FsPath(path), failed);
-            if (written && !failed)
-                return;
-            QFile::remove(temporary);
-            if (!written)
-                throw OwnMessages::FileWriteError(path, error);
+            out.cancelWriting();
+            throw OwnMessages::FileWriteError(path, error);
         }
-        // A folder that takes no new file may still let the file itself be rewritten.
-        QFile direct(path);
-        if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || direct.write(bytes) != bytes.size() ||
-            !direct.flush())
-            throw OwnMessages::FileWriteError(path, direct.errorString());
-    }
-
-    static std::filesystem::path FsPath(const QString& path)
-    {
-#ifdef Q_OS_WIN
-        return std::filesystem::path(path.toStdWString());
-#else
-        return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
     }
 
     // The name of a section header line, or a null text for any other line.

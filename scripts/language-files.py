@@ -316,6 +316,13 @@ TEXTS = {
     "Datenbankdatei :": ("Database file:", "Fichier de base de données :"),
     "Datenbank reparieren": ("Repair database", "Réparer la base"),
     "Datenbank komprimieren": ("Compact database", "Compacter la base"),
+    # The program's own messages about card files it refuses
+    "Datei %s übersprungen: keine gewöhnliche Datei":
+        ("File %s skipped: not a regular file", "Fichier %s ignoré : ce n'est pas un fichier ordinaire"),
+    "Datei %s übersprungen: größer als %s Byte":
+        ("File %s skipped: larger than %s bytes", "Fichier %s ignoré : plus de %s octets"),
+    "%s (%s, Zeile %s)": ("%s (%s, line %s)", "%s (%s, ligne %s)"),
+    "%s (Datei %s)": ("%s (file %s)", "%s (fichier %s)"),
     "Kundendaten importieren": ("Import customer data", "Importer les clients"),
     "Kundendaten exportieren": ("Export customer data", "Exporter les clients"),
     # Messages of the program's own, beyond the catalogue's entries

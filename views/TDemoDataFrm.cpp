@@ -238,7 +238,8 @@ void TDemoDataFrm::Button2Click()
             }
             Label1->setText(Number(p));
             Label1->repaint();
-            if (!file.commit())
+            // Buffered bytes that fail to reach the disk are only seen by flush (commit misses them).
+            if (!file.flush() || !file.commit())
                 throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         }
         StatusBar1->showMessage(Msg(u"Label63"_s));

@@ -339,7 +339,7 @@ void TMeasurementDataFrm::ExportText(const QString& path) const
             chunk.clear();
         }
     }
-    if (file.write(chunk) != chunk.size() || !file.commit())
+    if (file.write(chunk) != chunk.size() || !file.flush() || !file.commit())
         throw TError(u"%1: %2"_s.arg(path, file.errorString()));
 }
 

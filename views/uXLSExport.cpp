@@ -426,7 +426,7 @@ template <typename F> void WriteWorksheet(const QString& path, F&& cells)
     cells(records, file);
     records.Eof();
     WriteRecords(file, path, records);
-    if (!file.commit())
+    if (!file.flush() || !file.commit())
         throw TError(FileError(path, file.errorString()));
 }
 } // namespace

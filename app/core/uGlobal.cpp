@@ -5,6 +5,7 @@
 #include "TError.h"
 #include "TIniFile.h"
 #include "TLangResFrm.h"
+#include "uLanguage.h"
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -113,7 +114,8 @@ void LoadSettings()
     if (DataDriveMedium.Known())
         Platform::PreferDriveLetter(DataDrive, DataDriveMedium.root);
     NoProt = ini.ReadBool(u"System"_s, u"NoProt"_s, false);
-    Language = ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s);
+    // The code becomes part of a file name: only a plain name is taken.
+    Language = CheckedLanguage(ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s), ini.FileName());
 }
 
 void SaveSettings()

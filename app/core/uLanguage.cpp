@@ -110,9 +110,28 @@ QStringList LanguageAwareWindows()
             u"WaitFrm"_s};
 }
 
+bool IsLanguageName(const QString& code)
+{
+    if (code.isEmpty() || code.size() > 16)
+        return false;
+    for (const QChar c : code)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
+QString CheckedLanguage(const QString& code, const QString& source)
+{
+    if (IsLanguageName(code))
+        return code;
+    qWarning("%s: language \"%s\" is no language name; \"ENG\" is used instead", qUtf8Printable(source),
+             qUtf8Printable(code));
+    return u"ENG"_s;
+}
+
 QString LanguageFileName(const QString& code)
 {
-    return GetDataFolder() + "/Language."_L1 + code;
+    return GetDataFolder() + "/Language."_L1 + (IsLanguageName(code) ? code : u"ENG"_s);
 }
 
 QList<TCaption> TranslatableControls(QWidget* window)
@@ -165,7 +184,9 @@ void TranslateForm(QWidget* window, const QString& code)
             return;
         try {
             file.WriteString(section, key, value);
-        } catch (const TError&) {
+        } catch (const TError& e) {
+            // The texts still come from what the file holds; the note says why it did not grow.
+            qWarning("%s", qUtf8Printable(e.message()));
             writable = false;
         }
     };

@@ -18,7 +18,14 @@ class QWidget;
 QStringList OfferedLanguages();
 // The object names of the language-aware windows, in the order ApplyLanguage translates them.
 QStringList LanguageAwareWindows();
-// data folder + "/Language." + code; a code the program does not offer is used unchanged.
+// A language code names a file beside the others in the data folder: one to sixteen ASCII
+// letters and digits. A path, dots or blanks make no language.
+bool IsLanguageName(const QString& code);
+// The code when it is a language name (offered or not); anything else gives "ENG" and a note on
+// stderr naming the refused value and where it came from.
+QString CheckedLanguage(const QString& code, const QString& source);
+// data folder + "/Language." + code; a code the program does not offer is used unchanged, one
+// that is no language name gives the file of "ENG".
 QString LanguageFileName(const QString& code);
 
 // One translatable control of a window: its object name (the key) and its caption.

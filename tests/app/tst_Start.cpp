@@ -123,7 +123,12 @@ class TStartTest : public QObject
         env.insert(u"XDG_RUNTIME_DIR"_s, home.path() + u"/runtime"_s);
         env.insert(u"TMPDIR"_s, home.path() + u"/tmp"_s);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+#ifdef TQ5_ASAN_RUNTIME
+        // A sanitized program needs the sanitizer's runtime first among the preloaded libraries.
+        env.insert(u"LD_PRELOAD"_s, QStringLiteral(TQ5_ASAN_RUNTIME " " TQ5_MENU_QUIT));
+#else
         env.insert(u"LD_PRELOAD"_s, QStringLiteral(TQ5_MENU_QUIT));
+#endif
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(home.path());
         p.start(program, {});

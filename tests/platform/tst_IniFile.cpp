@@ -4,6 +4,7 @@
 #include "TIniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -185,6 +186,30 @@ private slots:
             QCOMPARE(e.reasonEntry(), u"MsgNotFound"_s);
         }
         QVERIFY(!QFile::exists(File(u"no-such-folder"_s)));
+    }
+
+    // A link planted where a writer might put its temporary file does not redirect the write: the
+    // file it names stays as it was, and the settings file gets the value.
+    void plantedLinkDoesNotRedirectTheWrite_data()
+    {
+        QTest::addColumn<QString>("linkName");
+        QTest::newRow("fixed temporary name") << u"settings.ini.new~"_s;
+        QTest::newRow("QSaveFile-like name") << u"settings.ini.XXXXXX"_s;
+    }
+    void plantedLinkDoesNotRedirectTheWrite()
+    {
+        QFETCH(QString, linkName);
+        const QString path = File(u"settings.ini"_s);
+        const QString victim = File(u"victim.txt"_s);
+        QVERIFY(WriteAll(path, "[Main]\r\nLanguage=DEU\r\n"));
+        QVERIFY(WriteAll(victim, "keep me\n"));
+        QFile::remove(File(linkName));
+        QVERIFY(QFile::link(victim, File(linkName)));
+        TIniFile(path).WriteString(u"Main"_s, u"Language"_s, u"FRA"_s);
+        QCOMPARE(ReadAll(victim), QByteArray("keep me\n"));
+        QCOMPARE(ReadAll(path), QByteArray("[Main]\r\nLanguage=FRA\r\n"));
+        QVERIFY(QFileInfo(File(linkName)).isSymLink());
+        QFile::remove(File(linkName));
     }
 
     void sectionsKeysAndDeletion()

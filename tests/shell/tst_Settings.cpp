@@ -4,11 +4,14 @@
 #include "TError.h"
 #include "TestEnv.h"
 #include "TestMain.h"
+#include "TLangResFrm.h"
 #include "uGlobal.h"
+#include "uLanguage.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -114,8 +117,17 @@ private slots:
                                   << u"ENG"_s;
         QTest::newRow("Language=XYZ")
             << QByteArray("[Main]\r\nLanguage=XYZ\r\n") << QChar(u' ') << false << u"XYZ"_s;
+        // The code becomes part of a file name in the data folder: anything but a plain name falls back.
         QTest::newRow("empty language")
-            << QByteArray("[Main]\r\nLanguage=\r\n") << QChar(u' ') << false << QString();
+            << QByteArray("[Main]\r\nLanguage=\r\n") << QChar(u' ') << false << u"ENG"_s;
+        QTest::newRow("language that climbs out of the data folder")
+            << QByteArray("[Main]\r\nLanguage=../../x\r\n") << QChar(u' ') << false << u"ENG"_s;
+        QTest::newRow("language that is an absolute path")
+            << QByteArray("[Main]\r\nLanguage=/tmp/x\r\n") << QChar(u' ') << false << u"ENG"_s;
+        QTest::newRow("language with a backslash")
+            << QByteArray("[Main]\r\nLanguage=DEU\\..\\x\r\n") << QChar(u' ') << false << u"ENG"_s;
+        QTest::newRow("language with a blank inside")
+            << QByteArray("[Main]\r\nLanguage=DE U\r\n") << QChar(u' ') << false << u"ENG"_s;
         QTest::newRow("keys in the wrong section")
             << QByteArray("[Main]\r\nDataDrive=E\r\nNoProt=1\r\n[System]\r\nLanguage=DEU\r\n") << QChar(u' ')
             << false << u"ENG"_s;
@@ -142,6 +154,23 @@ private slots:
         QCOMPARE(DataDrive, drive);
         QCOMPARE(NoProt, noProt);
         QCOMPARE(Language, language);
+    }
+
+    // A language value from a copied settings file must not steer the language file out of the data
+    // folder, even where a folder named like a language file lets the path climb.
+    void languageFileStaysInTheDataFolder()
+    {
+        TTestHome home;
+        QVERIFY(QDir().mkpath(GetDataFolder() + u"/Language.d"_s));
+        QVERIFY(WriteAll(GetSettingsFileName(), "[Main]\r\nLanguage=d/../../../x\r\n"));
+        LoadSettings();
+        QCOMPARE(Language, u"ENG"_s);
+        QCOMPARE(LanguageFileName(u"d/../../../x"_s), GetDataFolder() + u"/Language.ENG"_s);
+        TLangResFrm catalogue;
+        TranslateForm(&catalogue, u"d/../../../x"_s);
+        const QString outside = QDir::cleanPath(GetDataFolder() + u"/../../x"_s);
+        QVERIFY2(!QFile::exists(outside), qPrintable(outside));
+        QVERIFY(QFile::exists(GetDataFolder() + u"/Language.ENG"_s));
     }
 
     void saveSettings()
