@@ -110,8 +110,9 @@ private slots:
                                 << u"'x%1' ist kein gültiger Integerwert (KUNDE.DAT, Zeile 2)"_s;
         QTest::newRow("SU=%2%3") << Lines({"KN=1", "MT=1", "SD=14.03.10", "SU=%2%3", "SM="})
                                  << u"'%2%3' ist keine gültige Uhrzeit (KUNDE.DAT, Zeile 5)"_s;
-        QTest::newRow("IN=%s") << Lines({"MT=1", "SD=14.03.10", "SU=10:00:00", "IN=%s", "SM=", "0;1", "EM="})
-                               << u"'%s' ist kein gültiger Gleitkommawert (KUNDE.DAT, Zeile 7)"_s;
+        QTest::newRow("IN=%s") << Lines({"KN=1", "MT=1", "SD=14.03.10", "SU=10:00:00", "IN=%s", "SM=", "0;1",
+                                         "EM="})
+                               << u"'%s' ist kein gültiger Gleitkommawert (KUNDE.DAT, Zeile 8)"_s;
     }
     void cardTextIsNoMessagePattern()
     {
@@ -123,7 +124,8 @@ private slots:
         dialogs.ExpectMessage();
         QVERIFY(!Guarded(nullptr, [&] { LoadMesFromCard(rig.host); }));
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].text, message);
+        // The message's last line names the card.
+        QCOMPARE(dialogs.messages[0].text.section(u'\r', 0, 0), message);
     }
 };
 

@@ -579,7 +579,7 @@ private slots:
             u"Datei LANG.DAT, Zeile %1: Die Zeile ist länger als %2 Zeichen und wurde nicht "
             u"gelesen."_s.arg(line)
                 .arg(TLineReader::MaxLineBytes);
-        QCOMPARE(dialogs.messages[0].text, error);
+        QCOMPARE(dialogs.messages[0].text.section(u'\r', 0, 0), error); // the card's name follows
         QCOMPARE(rig.Count(u"KundenTable"_s), customers);
         QCOMPARE(rig.Count(u"MessungenTable"_s), 0);
         QCOMPARE(rig.Count(u"MessdatenTable"_s), 0);
