@@ -1,15 +1,18 @@
 #include "MainFrmRig.h"
 #include "PdfReaders.h"
 #include "Platform.h"
+#include "ReportRig.h"
 #include "TChart.h"
 #include "TestMain.h"
 #include "TMainFrm.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
+#include "uFormulare.h"
 #include "uGlobal.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +37,59 @@ class TMainFrmReportsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every registered form, opened from the main window through the catalogue for a test of a
+    // fitting type in the language that offers it: the window shows, every chart takes over the
+    // test, and "PDF erzeugen" writes a PDF that real readers accept with every fixed text in its
+    // place, every item on its A4 sheet and no two texts overlapping.
+    void everyFormFromTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("row");
+        const QString languages[3] = {u"DEU"_s, u"ENG"_s, u"FRA"_s};
+        for (int l = 0; l < 3; ++l)
+            for (int row = 1; row <= FormularCount; ++row) {
+                FillReportCatalogue(languages[l]);
+                QTest::newRow(qPrintable(Formular(row).FormName)) << languages[l] << row;
+            }
+    }
+    void everyFormFromTheMainWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, row);
+        TMainFrmRig rig([&](TTestHome&) {
+            QVERIFY(WriteAll(GetSettingsFileName(), "[Main]\r\nLanguage=" + language.toLatin1() + "\r\n"));
+        });
+        QVERIFY(rig.Show());
+        const TFormularRecord record = Formular(row);
+        const int mtnr = record.MTNRList.section(u';', 1, 1).toInt();
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(mtnr);
+        rig.AddReadings(4);
+        const int index = rig.main->AvailFrmsComboBox->findText(record.Title);
+        QVERIFY(index >= 0);
+        rig.main->AvailFrmsComboBox->setCurrentIndex(index);
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form);
+        QCOMPARE(form->objectName(), record.FormName);
+        QVERIFY(form->isVisible());
+        for (const TChartLabels& binding : form->Layout().charts) {
+            TChart* chart = form->PageChart(binding.chart);
+            QTest::mouseClick(chart, Qt::LeftButton);
+            QCOMPARE(chart->Series().size(), 1);
+            QCOMPARE(chart->Series()[0]->Count(), 4);
+        }
+        Platform::TShellRecorder shell;
+        Platform::SetShell(&shell);
+        form->PDFFrmBitBtnClick();
+        Platform::SetShell(nullptr);
+        QCOMPARE(shell.opened.size(), 1);
+        QCOMPARE(PdfReaders::QpdfProblems(shell.opened[0]), QString());
+        const QStringList problems = PagePlacementProblems(form, shell.opened[0]);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        form->hide();
+    }
+
     // A person's way through the load and tightness report: open it for the load test, take the
     // load test into chart 1 and the tightness test into chart 2 by selecting each and clicking the
     // chart, then "PDF erzeugen".
