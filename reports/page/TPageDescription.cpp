@@ -50,6 +50,16 @@ const QSet<QString>& TestFields()
     return fields;
 }
 
+TPageItem Made(TPageItemKind kind, const QString& name, int line, QRect geometry)
+{
+    TPageItem item;
+    item.kind = kind;
+    item.name = name;
+    item.line = line;
+    item.geometry = geometry;
+    return item;
+}
+
 int LabelHeight(double points)
 {
     return int(std::ceil(points * 96.0 / 72.0 * 1.25));
@@ -302,15 +312,15 @@ private:
     {
         const int line = int(m_xml.lineNumber());
         const int y = Int(u"y"_s, 1248);
-        TPageItem rule{TPageItemKind::Bevel, u"Bevel19"_s, line, QRect(40, y, 601, 2)};
+        TPageItem rule = Made(TPageItemKind::Bevel, u"Bevel19"_s, line, QRect(40, y, 601, 2));
         rule.shape = TBevelShape::bsTopLine;
         Add(rule);
-        TPageItem logo{TPageItemKind::Image, u"Image2"_s, line, QRect(40, 1249, 160, 50)};
+        TPageItem logo = Made(TPageItemKind::Image, u"Image2"_s, line, QRect(40, 1249, 160, 50));
         logo.picture = TPagePicture::Company;
         logo.stretch = true;
         Add(logo);
         for (const auto& [name, top] : {std::pair{u"Label66"_s, 1259}, std::pair{u"Label67"_s, 1276}}) {
-            TPageItem company{TPageItemKind::Label, name, line, QRect(216, top, 480, LabelHeight(8))};
+            TPageItem company = Made(TPageItemKind::Label, name, line, QRect(216, top, 480, LabelHeight(8)));
             company.bold = true;
             Add(company);
         }
@@ -319,8 +329,8 @@ private:
     // The maker's logo at the top right.
     void ReadLogo()
     {
-        TPageItem logo{TPageItemKind::Image, u"Image1"_s, int(m_xml.lineNumber()),
-                       QRect(Int(u"x"_s, 544), Int(u"y"_s, 56), 129, 49)};
+        TPageItem logo = Made(TPageItemKind::Image, u"Image1"_s, int(m_xml.lineNumber()),
+                              QRect(Int(u"x"_s, 544), Int(u"y"_s, 56), 129, 49));
         logo.picture = TPagePicture::Maker;
         Add(logo);
     }

@@ -163,7 +163,6 @@ private slots:
         auto form = rig.Open(kForm);
         TChart* chart = form->PageChart(u"Chart1"_s);
         chart->resize(chartWidth, chart->height());
-        TReportContext context = rig.Context();
         const QImage picture = TReportMasterFrm::PlaceholderPicture(text, chartWidth);
         QCOMPARE(picture.size(), QSize(200, 50));
         QCOMPARE(LeftmostBlue(picture, 0, 14) >= 0, firstLine);
