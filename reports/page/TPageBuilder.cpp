@@ -73,6 +73,13 @@ void BuildPage(const TPageLayout& layout, QWidget* panel)
     }
 }
 
+// The places of a page mask and what they are in a Qt mask: c/C any character (optional /
+// required), 0/9 a digit (required / optional), L/l a letter, A/a a letter or digit, / the date
+// separator, > and < the case switches.
+constexpr std::pair<char16_t, char16_t> kMaskPlaces[] = {
+    {u'c', u'x'}, {u'C', u'X'}, {u'0', u'9'}, {u'9', u'0'}, {u'L', u'A'}, {u'l', u'a'},
+    {u'A', u'N'}, {u'a', u'n'}, {u'/', u'.'}, {u'>', u'>'}, {u'<', u'<'}};
+
 QString InputMaskOf(const QString& pageMask)
 {
     const QStringList parts = pageMask.split(u';');
@@ -85,50 +92,24 @@ QString InputMaskOf(const QString& pageMask)
             escaped = false;
             continue;
         }
-        switch (c.unicode()) {
-        case u'\\':
+        if (c == u'\\') {
             escaped = true;
-            break;
-        case u'!':
-            break; // blanks are not trimmed on the screen either way
-        case u'c':
-            mask += u'x';
-            break;
-        case u'C':
-            mask += u'X';
-            break;
-        case u'0':
-            mask += u'9';
-            break;
-        case u'9':
-            mask += u'0';
-            break;
-        case u'L':
-            mask += u'A';
-            break;
-        case u'l':
-            mask += u'a';
-            break;
-        case u'A':
-            mask += u'N';
-            break;
-        case u'a':
-            mask += u'n';
-            break;
-        case u'/':
-            mask += u'.';
-            break;
-        case u'>':
-        case u'<':
-            mask += c;
-            break;
-        default:
-            // Characters that a Qt mask reads as placeholders stand as literals here.
-            if (QStringView(u"AaNnXxDdHhBb#90[]{}").contains(c))
-                mask += u'\\';
-            mask += c;
-            break;
+            continue;
         }
+        if (c == u'!')
+            continue; // blanks are not trimmed on the screen either way
+        bool placed = false;
+        for (const auto& [page, qt] : kMaskPlaces)
+            if (c == page) {
+                mask += QChar(qt);
+                placed = true;
+            }
+        if (placed)
+            continue;
+        // Characters that a Qt mask reads as placeholders stand as literals here.
+        if (QStringView(u"AaNnXxDdHhBb#90[]{}").contains(c))
+            mask += u'\\';
+        mask += c;
     }
     const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : u"_"_s;
     return mask + u";"_s + blank;
