@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TestEnv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <QApplication>
@@ -29,9 +30,18 @@ int Add(const char* name, Factory factory)
 }
 } // namespace TestRegistry
 
-// Usage: <exe> [-class Name] [QtTest options and test functions]
+// Usage: <exe> -classes                                  (the registered classes, one a line)
+//        <exe> [-class Name] [QtTest options and test functions]
 int main(int argc, char** argv)
 {
+    // The build asks every test executable for its classes and gives each its own CTest entry;
+    // the answer needs no home and no application object.
+    if (argc == 2 && QByteArray(argv[1]) == "-classes") {
+        for (const auto& entry : TestRegistry::Entries())
+            std::printf("%s\n", entry.name);
+        return 0;
+    }
+
     // A fresh home for the whole run, set before Qt reads anything; tests that need their
     // own folders make a TTestHome of their own.
     TTestHome home;
@@ -49,6 +59,13 @@ int main(int argc, char** argv)
             args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
             break;
         }
+    }
+
+    // A class that is not there (renamed, or mistyped) must not pass by running nothing.
+    if (!only.isEmpty() && std::none_of(TestRegistry::Entries().begin(), TestRegistry::Entries().end(),
+                                        [&](const auto& entry) { return only == entry.name; })) {
+        std::fprintf(stderr, "No test class %s\n", only.constData());
+        return 1;
     }
 
     int failures = 0;
