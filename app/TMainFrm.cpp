@@ -133,7 +133,6 @@ TMainFrm::TMainFrm(QWidget* parent) : TDatabaseFrm(u"MainFrm"_s, parent)
         row->insertLayout(0, column, 1);
     }
 
-    Db->OnNeedRepair = [this] { DatabaseNeedRepair(); };
     SetTQ5Database(Db);
 }
 
@@ -316,11 +315,6 @@ TReportContext TMainFrm::ReportContext()
     context.dataFolder = GetDataFolder();
     context.documentsFolder = GetDocumentsFolder();
     return context;
-}
-
-void TMainFrm::DatabaseNeedRepair()
-{
-    Dialogs::Information(this, Msg(u"Label8"_s), Compose({Msg(u"Label6"_s), Msg(u"Label7"_s)}));
 }
 
 // ---------------------------------------------------------------------------------------------

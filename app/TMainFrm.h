@@ -70,7 +70,6 @@ public slots:
     void OpenReportForm(const QString& formName);
     // What a report form reads of the program: the current rows, company data, catalogue, settings.
     TReportContext ReportContext();
-    void DatabaseNeedRepair();
 
     void Quit1Click();
     void ProgramSettings1Click();

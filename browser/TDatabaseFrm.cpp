@@ -77,6 +77,7 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
     setObjectName(objectName);
     setWindowTitle(objectName);
     Db = new TDatabase(this);
+    connect(Db, &TDatabase::NeedRepair, this, &TDatabaseFrm::DatabaseNeedRepair);
     KundenTable = Db->KundenTable;
     MessungenTable = Db->MessungenTable;
     MessdatenTable = Db->MessdatenTable;
@@ -691,6 +692,11 @@ void TDatabaseFrm::DeleteSelectedMeasurements()
 void TDatabaseFrm::MessungenDataSourceDataChange()
 {
     UpdateStatusBar();
+}
+
+void TDatabaseFrm::DatabaseNeedRepair()
+{
+    Dialogs::Information(this, Msg(u"Label8"_s), Compose({Msg(u"Label6"_s), Msg(u"Label7"_s)}));
 }
 
 // ---------------------------------------------------------------------------------------------

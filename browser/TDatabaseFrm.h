@@ -181,6 +181,10 @@ public slots:
     void MessungenPageControlChange();
     // The current test changed, or a field of it while it is edited.
     virtual void MessungenDataSourceDataChange();
+    // The store found the database file damaged: "Datenbankfehler", "Die Datenbank wurde
+    // beschädigt." CR "Bitte führen Sie die Reparaturfunktion aus.", information icon. The repair
+    // is the user's to start from the settings dialog.
+    virtual void DatabaseNeedRepair();
 
     virtual void FormShow();
     virtual void FormHide();

@@ -1,6 +1,5 @@
 #include "TDatabase.h"
 
-#include "Dialogs.h"
 #include "TError.h"
 #include "TLangResFrm.h"
 #include "uGlobal.h"
@@ -88,8 +87,8 @@ QList<TTableDef> TDatabase::Schema()
 }
 
 TDatabase::TDatabase(QObject* parent)
-    : QObject(parent), OnNeedRepair(&TDatabase::ShowNeedRepairMessage), Database(new TDatabaseFile(this)),
-      KundenTable(new TTable(this)), MessungenTable(new TTable(this)), MessdatenTable(new TTable(this))
+    : QObject(parent), Database(new TDatabaseFile(this)), KundenTable(new TTable(this)),
+      MessungenTable(new TTable(this)), MessdatenTable(new TTable(this))
 {
     // Dates and times of the fields read and write text the way the rest of the program does.
     TableStore::SetTextConversion({&FormatDate, &ParseDate, &FormatTime, &ParseTime});
@@ -104,6 +103,7 @@ TDatabase::TDatabase(QObject* parent)
     }
     Database->SetSchema(Schema());
     Database->OnNeedRepair = [this] {
+        emit NeedRepair();
         if (OnNeedRepair)
             OnNeedRepair();
     };
@@ -124,12 +124,6 @@ TDatabase::~TDatabase()
 QString TDatabase::DatabasePath()
 {
     return GetDataFolder() + u'/' + DatabaseName;
-}
-
-void TDatabase::ShowNeedRepairMessage()
-{
-    Dialogs::Message(nullptr, Msg(u"Label8"_s), Compose({Msg(u"Label6"_s), Msg(u"Label7"_s)}),
-                     Dialogs::Icon::Information);
 }
 
 void TDatabase::DefineTables()

@@ -29,8 +29,8 @@ public:
     // index (an existing table of the same name is deleted first). The connection stays closed.
     void CreateDatabase(const QString& path);
     // Opens the database at DatabasePath() (or the given path) and the three tables with their
-    // links and display formats. A damaged file runs OnNeedRepair (by default the damaged-file
-    // message); the tables open all the same.
+    // links and display formats. A damaged file raises NeedRepair (and runs OnNeedRepair); the tables
+    // open all the same.
     void OpenTables();
     void OpenTables(const QString& path);
     // Closes MessdatenTable, MessungenTable, KundenTable in this order, then the connection.
@@ -38,10 +38,9 @@ public:
     // Creates the file when it is missing, then opens the tables (the window's start step).
     void OpenOrCreate(const QString& path);
 
-    // What a damaged file on opening runs; defaults to ShowNeedRepairMessage. Windows may replace it.
+    // Run besides the signal NeedRepair when the file is found damaged; nothing by default. The store
+    // shows no message of its own: the window that opened it tells the user.
     std::function<void()> OnNeedRepair;
-    // "Datenbankfehler": "Die Datenbank wurde beschädigt." CR "Bitte führen Sie die Reparaturfunktion aus."
-    static void ShowNeedRepairMessage();
 
     // Maintenance with the connection closed around it; the connection is open again afterwards and
     // the tables are closed (the program is restarted after these).
@@ -62,6 +61,11 @@ public:
     TTable* KundenTable;
     TTable* MessungenTable;
     TTable* MessdatenTable;
+
+signals:
+    // The file was found damaged, on opening or later when a damaged part was read (once per
+    // connection); the user is to run the repair.
+    void NeedRepair();
 
 private:
     void DefineTables();

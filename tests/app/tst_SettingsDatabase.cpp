@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -99,10 +100,11 @@ private slots:
         m_db->CloseTables();
         QVERIFY(DamageFirstLeaf(m_path, "MessdatenTable"));
         {
-            TScriptedDialogs damaged;
-            damaged.ExpectMessage();
+            // The store only says so; the message is the browser's (its own tests show it).
+            QSignalSpy damaged(m_db.get(), &TDatabase::NeedRepair);
+            TScriptedDialogs none;
             m_db->OpenTables(m_path);
-            QCOMPARE(damaged.messages[0].title, u"Datenbankfehler"_s);
+            QCOMPARE(damaged.count(), 1);
         }
         TSettingsFrm dlg;
         TScriptedDialogs dialogs;
@@ -122,8 +124,9 @@ private slots:
 
         m_db->CloseTables();
         TDatabase restarted;
-        TScriptedDialogs none; // no damaged-file message any more
+        QSignalSpy damaged(&restarted, &TDatabase::NeedRepair);
         restarted.OpenTables(m_path);
+        QCOMPARE(damaged.count(), 0); // not damaged any more
         QCOMPARE(restarted.KundenTable->RecordCount(), 20);
         QVERIFY(restarted.KundenTable->Locate(u"KN"_s, u"K19"_s));
         QCOMPARE(restarted.MessungenTable->RecordCount(), 1);

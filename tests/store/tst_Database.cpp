@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -292,14 +293,12 @@ private slots:
 
         TDatabase db;
         {
-            TScriptedDialogs dialogs;
-            dialogs.ExpectMessage();
+            // The store raises its signal once and shows no box: the window that opened it tells
+            // the user.
+            QSignalSpy damaged(&db, &TDatabase::NeedRepair);
+            TScriptedDialogs none;
             db.OpenTables(path);
-            QVERIFY(dialogs.Done());
-            QCOMPARE(dialogs.messages[0].title, u"Datenbankfehler"_s);
-            QCOMPARE(dialogs.messages[0].text,
-                     u"Die Datenbank wurde beschädigt.\rBitte führen Sie die Reparaturfunktion aus."_s);
-            QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Information));
+            QCOMPARE(damaged.count(), 1);
         }
         QVERIFY(db.KundenTable->Active());
 
@@ -308,8 +307,9 @@ private slots:
         QVERIFY(db.Database->Connected());
         QVERIFY(!db.KundenTable->Active());
         db.CloseTables();
-        TScriptedDialogs none;
+        QSignalSpy damaged(&db, &TDatabase::NeedRepair);
         db.OpenTables(path);
+        QCOMPARE(damaged.count(), 0);
         QCOMPARE(db.KundenTable->RecordCount(), 20);
         QVERIFY(db.KundenTable->Locate(u"KN"_s, u"K19"_s));
         QCOMPARE(db.MessungenTable->RecordCount(), 1);
@@ -346,17 +346,17 @@ private slots:
 
         TDatabase db;
         {
-            TScriptedDialogs dialogs;
-            dialogs.ExpectMessage();
+            QSignalSpy damaged(&db, &TDatabase::NeedRepair);
+            TScriptedDialogs none;
             db.OpenOrCreate(path);
-            QVERIFY(dialogs.Done());
-            QCOMPARE(dialogs.messages[0].title, u"Datenbankfehler"_s);
+            QCOMPARE(damaged.count(), 1);
         }
         QVERIFY(!db.KundenTable->Active());
         db.RepairDatabase();
         db.CloseTables();
-        TScriptedDialogs none;
+        QSignalSpy damaged(&db, &TDatabase::NeedRepair);
         db.OpenOrCreate(path);
+        QCOMPARE(damaged.count(), 0);
         QVERIFY(db.MessdatenTable->Active());
         QCOMPARE(db.KundenTable->RecordCount(), sql.isEmpty() ? 0 : 1);
         AddCustomer(db, u"new"_s);
