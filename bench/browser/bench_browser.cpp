@@ -20,7 +20,6 @@
 #include <ctime>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -184,10 +183,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     const QString largeDb = TDatabase::DatabasePath();
-    QElapsedTimer fill;
-    fill.start();
+    const TStopwatch fill;
     FillLargeDatabase(largeDb);
-    std::printf("fill_large_database: %.0f ms\n", double(fill.elapsed()));
+    std::printf("fill_large_database: %.0f ms\n", fill.Stop().cpu);
     // The empty database of the other home comes into being at its first start.
 
     // The store's part of the start-up: opening the file and its three tables.

@@ -5,6 +5,8 @@
 //   repaints_per_s  paint events the progress window received per second of the import, while a timer
 //                   marks it dirty every 10 ms (as windows moving over it would): the import lets the
 //                   event loop run by time, so this stays near 20 however long a file is.
+// Times are processor time (elapsed time beside them), best of three interleaved runs; the repaints
+// count per elapsed second, since the event loop runs by the clock on the wall.
 // Usage: bench_import [folder]   (default: a temporary folder, removed afterwards)
 
 #include "CardExchange.h"
@@ -14,8 +16,6 @@
 #include "TWaitFrm.h"
 #include "uGlobal.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <QApplication>
 #include <QDir>
@@ -24,20 +24,15 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include "BenchTimer.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 constexpr int kFiles = 20;
 constexpr int kTestsPerFile = 5;
 constexpr int kRowsPerTest = 10000; // 20 * 5 * 10,000 = 1,000,000
-
-double Ms(TClock::time_point from)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - from).count();
-}
 
 void Check(int rc, sqlite3* db, const char* what)
 {
@@ -79,7 +74,7 @@ void WriteCard(const QString& card)
 
 struct TImportRun
 {
-    double ms = 0;
+    TTimes times;
     long paints = 0;
     qint64 readings = 0;
 };
@@ -118,10 +113,10 @@ TImportRun RunImport(const QString& folder, TWaitFrm& wait)
     QObject::connect(&dirty, &QTimer::timeout, &wait, [&] { wait.update(); });
     dirty.start(10);
 
-    const auto t0 = TClock::now();
+    const TStopwatch watch;
     LoadMesFromCard(host);
     TImportRun run;
-    run.ms = Ms(t0);
+    run.times = watch.Stop();
     dirty.stop();
     wait.removeEventFilter(&counter);
     run.paints = counter.paints;
@@ -137,7 +132,7 @@ TImportRun RunImport(const QString& folder, TWaitFrm& wait)
 }
 
 // The same rows, values worked out beforehand, through one prepared statement in one transaction.
-double RunBare(const QString& folder)
+TTimes RunBare(const QString& folder)
 {
     const QString path = folder + u"/bare.db"_s;
     QFile::remove(path);
@@ -175,7 +170,7 @@ double RunBare(const QString& folder)
     Check(sqlite3_prepare_v2(h, "INSERT INTO MessdatenTable (MESSDATENID, DA, UZ, MW) VALUES (?, ?, ?, ?)",
                              -1, &st, nullptr),
           h, "prepare");
-    const auto t0 = TClock::now();
+    const TStopwatch watch;
     db.Database->StartTransaction();
     for (const TRow& r : rows) {
         sqlite3_bind_int(st, 1, r.id);
@@ -186,10 +181,10 @@ double RunBare(const QString& folder)
         sqlite3_reset(st);
     }
     db.Database->Commit(false);
-    const double ms = Ms(t0);
+    const TTimes times = watch.Stop();
     sqlite3_finalize(st);
     db.CloseTables();
-    return ms;
+    return times;
 }
 
 long PeakRssKb()
@@ -224,24 +219,24 @@ int main(int argc, char** argv)
     TWaitFrm wait;
 
     TImportRun best;
-    double bare = 1e300;
+    TTimes bare;
     for (int round = 0; round < 3; ++round) {
         const TImportRun run = RunImport(folder, wait);
-        if (round == 0 || run.ms < best.ms)
+        if (round == 0 || run.times.cpu < best.times.cpu)
             best = run;
-        bare = std::min(bare, RunBare(folder));
+        bare.Best(RunBare(folder));
     }
     if (best.readings != qint64(kFiles) * kTestsPerFile * kRowsPerTest) {
         std::fprintf(stderr, "import stored %lld readings\n", static_cast<long long>(best.readings));
         return 1;
     }
     std::printf("import_rows: %lld rows\n", static_cast<long long>(best.readings));
-    std::printf("import_time: %.0f ms\n", best.ms);
-    std::printf("bare_insert_time: %.0f ms\n", bare);
-    std::printf("import_rows_per_s: %.0f rows/s\n", best.readings / (best.ms / 1000.0));
-    std::printf("repaints_per_s: %.1f 1/s\n", best.paints / (best.ms / 1000.0));
+    std::printf("import_time: %.0f ms (wall %.0f ms)\n", best.times.cpu, best.times.wall);
+    std::printf("bare_insert_time: %.0f ms (wall %.0f ms)\n", bare.cpu, bare.wall);
+    std::printf("import_rows_per_s: %.0f rows/s\n", best.readings / (best.times.cpu / 1000.0));
+    std::printf("repaints_per_s: %.1f 1/s\n", best.paints / (best.times.wall / 1000.0));
     std::printf("peak_rss: %ld KB\n", PeakRssKb());
-    std::printf("ratio_import: %.2f\n", best.ms / bare);
+    std::printf("ratio_import: %.2f\n", best.times.cpu / bare.cpu);
     Platform::SetDriveProvider(nullptr);
     return 0;
 }

@@ -1,34 +1,17 @@
 // Repaint time of a chart with a million-point series at 800 x 400, with and without the
 // reduction of dense series to the extremes of each pixel column, and the four-times bitmap
-// that goes into a PDF.
+// that goes into a PDF. Processor time, best of several runs; the two repaints that the ratio
+// compares run in turn.
 #include "TChart.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
-namespace {
-
-double MedianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
+#include "BenchTimer.h"
 
 int main(int argc, char** argv)
 {
@@ -60,13 +43,20 @@ int main(int argc, char** argv)
     };
     paint(); // warm-up: fonts, caches
 
+    TTimes reducedRuns, fullRuns;
+    for (int run = 0; run < 21; ++run) {
+        chart.SetPointReduction(true);
+        reducedRuns.Best(Time(paint));
+        if (run % 7 == 0) { // the full drawing is slow: 3 runs
+            chart.SetPointReduction(false);
+            fullRuns.Best(Time(paint));
+        }
+    }
     chart.SetPointReduction(true);
-    const double reduced = MedianMs(21, paint);
-    chart.SetPointReduction(false);
-    const double full = MedianMs(3, paint);
-    chart.SetPointReduction(true);
+    const double reduced = reducedRuns.cpu;
+    const double full = fullRuns.cpu;
 
-    const double bitmap4 = MedianMs(5, [&] { chart.ToImage(QSize(3200, 1600)); });
+    const double bitmap4 = BestOf(5, [&] { chart.ToImage(QSize(3200, 1600)); }).cpu;
 
     // The empty chart: what the axes, labels and background cost alone.
     TChart empty;
@@ -74,10 +64,10 @@ int main(int argc, char** argv)
     empty.SetMargins(8, 1, 8, 8);
     empty.SetGradient(true);
     empty.SetLeftAxisRange(0, 2000);
-    const double frame = MedianMs(21, [&] {
-        QPainter p(&screen);
-        empty.Draw(&p, QRectF(0, 0, 800, 400));
-    });
+    const double frame = BestOf(21, [&] {
+                             QPainter p(&screen);
+                             empty.Draw(&p, QRectF(0, 0, 800, 400));
+                         }).cpu;
 
     std::printf("points: %d\n", Points);
     std::printf("repaint_1m_800x400: %.2f ms\n", reduced);

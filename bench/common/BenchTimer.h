@@ -42,3 +42,21 @@ private:
     TClock::time_point m_wall;
     double m_cpu;
 };
+
+// The times of one run of work.
+template <typename F> TTimes Time(F&& work)
+{
+    const TStopwatch watch;
+    work();
+    return watch.Stop();
+}
+
+// The best of several runs of work, one after the other. Where two things are compared, time them
+// in turn inside one loop instead, so that both meet the same load of the machine.
+template <typename F> TTimes BestOf(int runs, F&& work)
+{
+    TTimes best;
+    for (int i = 0; i < runs; ++i)
+        best.Best(Time(work));
+    return best;
+}

@@ -1,16 +1,14 @@
 // A typical report page written as PDF: three charts of 209 x 193 pixels, two logos, 150 texts,
 // rules and check boxes. Prints the time of the whole SaveReportAsPdf beside zlib compressing the
-// same pixel buffers alone, and the parts in between.
+// same pixel buffers alone, and the parts in between. Processor time, best of several runs; the
+// two sides of the ratio run in turn.
 #include "ReportPdf.h"
 #include "TBevel.h"
 #include "TChart.h"
 #include "TImage.h"
 #include "uPDF.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -21,22 +19,11 @@
 #include <vector>
 #include <zlib.h>
 
+#include "BenchTimer.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double MedianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QImage Logo(int width, int height, int seed)
 {
@@ -155,27 +142,33 @@ int main(int argc, char** argv)
     // Warm up fonts, caches and the allocator.
     SaveReportAsPdf(&page.form, path, nullptr, u"PDF wird generiert..."_s);
 
-    const double saveMs = MedianMs(runs, [&] { SaveReportAsPdf(&page.form, path, nullptr, u"PDF"_s); });
-    const double zlibMs = MedianMs(runs, [&] {
-        for (const QByteArray& b : buffers) {
-            uLongf size = compressBound(uLong(b.size()));
-            QByteArray out(qsizetype(size), Qt::Uninitialized);
-            compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(b.constData()), uLong(b.size()), Z_DEFAULT_COMPRESSION);
-        }
-    });
-    const double chartsMs = MedianMs(runs, [&] { PixelBuffers(page); });
-    const double textMs = MedianMs(runs, [&] {
-        TPrintPDF pdf;
-        pdf.FileName = dir.filePath(u"text.pdf"_s);
-        pdf.BeginDocument();
-        for (int i = 0; i < 150; ++i)
-            pdf.PlaceText(i % 2, 38, 12 + (i % 2) * 100, 40 + i,
-                          u"Prüfdruck (Leitung): 150 mbar über 10 min"_s);
-        for (int i = 0; i < 100; ++i)
-            pdf.StrokeRectangle(10, 10 + i, 200, 12 + i);
-        pdf.FinishDocument();
-    });
+    TTimes save, zlib;
+    for (int run = 0; run < runs; ++run) {
+        save.Best(Time([&] { SaveReportAsPdf(&page.form, path, nullptr, u"PDF"_s); }));
+        zlib.Best(Time([&] {
+            for (const QByteArray& b : buffers) {
+                uLongf size = compressBound(uLong(b.size()));
+                QByteArray out(qsizetype(size), Qt::Uninitialized);
+                compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                          reinterpret_cast<const Bytef*>(b.constData()), uLong(b.size()),
+                          Z_DEFAULT_COMPRESSION);
+            }
+        }));
+    }
+    const double saveMs = save.cpu;
+    const double zlibMs = zlib.cpu;
+    const double chartsMs = BestOf(runs, [&] { PixelBuffers(page); }).cpu;
+    const double textMs = BestOf(runs, [&] {
+                              TPrintPDF pdf;
+                              pdf.FileName = dir.filePath(u"text.pdf"_s);
+                              pdf.BeginDocument();
+                              for (int i = 0; i < 150; ++i)
+                                  pdf.PlaceText(i % 2, 38, 12 + (i % 2) * 100, 40 + i,
+                                                u"Prüfdruck (Leitung): 150 mbar über 10 min"_s);
+                              for (int i = 0; i < 100; ++i)
+                                  pdf.StrokeRectangle(10, 10 + i, 200, 12 + i);
+                              pdf.FinishDocument();
+                          }).cpu;
 
     std::printf("pdf_save: %.2f ms\n", saveMs);
     std::printf("pdf_zlib_alone: %.2f ms\n", zlibMs);

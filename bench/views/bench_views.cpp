@@ -3,7 +3,9 @@
 //                    (date, time, value) straight from SQLite;
 //   extra_memory_mb  resident memory after the load less before it;
 //   ratio_xls        a 65,536-row, three-column worksheet written from a table of strings, beside
-//                    writing the same bytes with one buffered fwrite.
+//                    writing the same bytes with one buffered fwrite;
+//   ratio_xls_floor  the same writer beside the least any writer must do: read every character of
+//                    the table and fwrite the finished bytes.
 // Usage: bench_views [folder]   (default: a temporary folder, removed afterwards; a folder that
 // holds the database of an earlier run is used again)
 //
@@ -32,13 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename F> TTimes Time(F&& work)
-{
-    const TStopwatch watch;
-    work();
-    return watch.Stop();
-}
 
 double ResidentMb()
 {
@@ -179,7 +174,8 @@ int main(int argc, char** argv)
     const QString xls = folder + u"/bench.xls"_s;
     const QString copy = folder + u"/bench.bin"_s;
     QByteArray bytes;
-    TTimes writer, plain, safe, fromGrid;
+    TTimes writer, plain, safe, fromGrid, least;
+    volatile unsigned characters = 0; // kept, so that reading the table is not left out
     for (int run = 0; run < 7; ++run) {
         writer.Best(Time([&] { ExportGridToXls(rows, xls); }));
         if (bytes.isEmpty()) {
@@ -200,6 +196,17 @@ int main(int argc, char** argv)
             f.write(bytes);
             f.commit();
         }));
+        least.Best(Time([&] {
+            unsigned sum = 0;
+            for (const QStringList& row : rows)
+                for (const QString& cell : row)
+                    for (const QChar c : cell)
+                        sum += c.unicode();
+            characters = sum;
+            FILE* f = std::fopen(copy.toLocal8Bit().constData(), "wb");
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+            std::fclose(f);
+        }));
         fromGrid.Best(Time([&] {
             ExportCellsToXls(
                 3, 65536, [&](int c, int r) { return frm.Grid()->Cells(c, r); }, xls);
@@ -216,6 +223,8 @@ int main(int argc, char** argv)
     std::printf("fwrite_same_bytes: %.2f ms (cpu %.2f ms)\n", plain.wall, plain.cpu);
     std::printf("savefile_same_bytes: %.2f ms (cpu %.2f ms)\n", safe.wall, safe.cpu);
     std::printf("xls_from_grid: %.2f ms (cpu %.2f ms)\n", fromGrid.wall, fromGrid.cpu);
+    std::printf("read_cells_and_fwrite: %.2f ms (cpu %.2f ms)\n", least.wall, least.cpu);
     std::printf("ratio_xls: %.2f\n", writer.cpu / plain.cpu);
+    std::printf("ratio_xls_floor: %.2f\n", writer.cpu / least.cpu);
     return 0;
 }
