@@ -22,16 +22,17 @@ function(tq5_library target)
   endif()
 endfunction()
 
-# tq5_test(<name> [DEPS <targets...>] [TIMEOUT <seconds>] [RUN_SERIAL] [RESOURCE_LOCK <names...>])
+# tq5_test(<name> [DEPS <targets...>] [TIMEOUT <seconds>])
 # One QtTest executable of every tst_*.cpp (and other .cpp/.h) in the calling folder, run headless in a
 # fresh temporary home (see tests/common/TestMain.cpp). Each test class is its own CTest entry
 # "<name>:<class>", so that ctest -j runs classes side by side and a failure names its class. The
 # classes come from the built executable (<name> -classes) after each link, so a new class needs no
-# change here. TIMEOUT (default 300 seconds, three times that under the sanitizers), RUN_SERIAL and
-# RESOURCE_LOCK apply to every class of the folder.
+# change here. TIMEOUT (default 300 seconds, three times that under the sanitizers) applies to every
+# class of the folder. The classes share no fixed file, port or lock (each run has its own home), so
+# none needs to run alone.
 set(TQ5_TEST_CLASSES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TQ5TestClasses.cmake)
 function(tq5_test name)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "DEPS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_executable(${name} ${sources})
@@ -44,18 +45,11 @@ function(tq5_test name)
   if(TQ5_SANITIZE)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
-  string(REPLACE ";" "," locks "${ARG_RESOURCE_LOCK}")
-  if(ARG_RUN_SERIAL)
-    set(serial ON)
-  else()
-    set(serial OFF)
-  endif()
-
   set(classes_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_classes.cmake)
   add_custom_command(
     TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DNAME=${name} -DOUTPUT=${classes_file}
-            -DTIMEOUT=${ARG_TIMEOUT} -DRUN_SERIAL=${serial} -DRESOURCE_LOCK=${locks} -P ${TQ5_TEST_CLASSES_SCRIPT}
+            -DTIMEOUT=${ARG_TIMEOUT} -P ${TQ5_TEST_CLASSES_SCRIPT}
     BYPRODUCTS ${classes_file}
     VERBATIM)
   # Before the first build there are no classes to run: the folder shows as one failing entry.
