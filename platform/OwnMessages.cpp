@@ -34,6 +34,45 @@ const QList<TEntry>& Entries()
         {u"ImportTooLarge", u"Datei %s übersprungen: größer als %s Byte"},
         {u"ImportLine", u"%s (%s, Zeile %s)"},
         {u"ImportFile", u"%s (Datei %s)"},
+        // Values that do not convert.
+        {u"MsgNoInteger", u"'%s' ist kein gültiger Integerwert"},
+        {u"MsgNoFloat", u"'%s' ist kein gültiger Gleitkommawert"},
+        {u"MsgNoTime", u"'%s' ist keine gültige Uhrzeit"},
+        {u"MsgNoBoolean", u"'%s' ist kein gültiger Wahrheitswert"},
+        {u"MsgOutOfRange", u"Der Wert %s liegt außerhalb des Bereichs des Feldes '%s'"},
+        {u"MsgOutOfCalendar", u"Messwert %s: Zeitpunkt außerhalb des Kalenders (IN=%s)"},
+        // The database and its file.
+        {u"MsgNoDatabase", u"Die Datenbank ist nicht geöffnet."},
+        {u"MsgEmptyTable", u"Die Tabelle %s ist leer: diese Aktion ist nicht möglich."},
+        {u"MsgDbNotFound", u"Die Datenbankdatei %s ist nicht vorhanden."},
+        {u"MsgDbIsFolder", u"Die Datenbankdatei %s ist ein Ordner."},
+        {u"MsgDbNoFolder",
+         u"Die Datenbankdatei %s kann nicht angelegt werden: der Ordner ist nicht vorhanden."},
+        {u"MsgDbCannotCreate", u"Die Datenbankdatei %s kann nicht angelegt werden."},
+        {u"MsgDbReadOnly", u"Die Datenbankdatei %s ist schreibgeschützt."},
+        {u"MsgDbFolderReadOnly",
+         u"Die Datenbankdatei %s kann nicht geändert werden: ihr Ordner ist schreibgeschützt."},
+        {u"MsgDbLocked", u"Die Datenbankdatei %s wird von einem anderen Programm verwendet."},
+        {u"MsgDbNotADatabase", u"Die Datei %s ist keine Datenbankdatei."},
+        {u"MsgDbDamaged", u"Die Datenbankdatei %s ist beschädigt und muss repariert werden."},
+        {u"MsgDbFull", u"Der Datenträger ist voll: die Datenbankdatei %s kann nicht wachsen."},
+        {u"MsgDbCannotOpen", u"Die Datenbankdatei %s kann nicht geöffnet werden."},
+        {u"MsgDbIoError", u"Lese- oder Schreibfehler in der Datenbankdatei %s."},
+        {u"MsgDbNoPermission", u"Keine Berechtigung für die Datenbankdatei %s."},
+        {u"MsgDbKeyViolation", u"Schlüsselverletzung in der Datenbankdatei %s."},
+        {u"MsgDbNoMemory", u"Nicht genug Arbeitsspeicher für die Datenbankdatei %s."},
+        {u"MsgDbError", u"Datenbankfehler in %s."},
+        // Worksheets.
+        {u"MsgSheetRows", u"Ein Arbeitsblatt fasst höchstens %s Zeilen."},
+        {u"MsgSheetColumns", u"Ein Arbeitsblatt fasst höchstens %s Spalten."},
+        {u"MsgSheetText", u"Ein Text in Zeile %s, Spalte %s ist länger als %s Zeichen; das Arbeitsblatt kann "
+                          u"ihn nicht aufnehmen."},
+        // The card's files that the settings dialog could not delete.
+        {u"MsgDriveNotFound", u"Laufwerk %s: nicht gefunden"},
+        {u"MsgDeleting", u"DELETE %s"},
+        {u"MsgCreating", u"CREATE %s"},
+        {u"MsgDeleteFailed", u"ERROR DELETE : %s"},
+        {u"MsgUnknownError", u"Unbekannter Fehler"},
     };
     return entries;
 }
@@ -60,6 +99,11 @@ QString Filled(const QString& name, const QStringList& args)
         out += pattern[i];
     }
     return out;
+}
+
+TError Error(const QString& name, const QStringList& args)
+{
+    return TError(name, Filled(name, args), args);
 }
 
 QString FileErrorReason(const QString& path, bool writing)

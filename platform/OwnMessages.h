@@ -22,6 +22,9 @@ const QList<TEntry>& Entries();
 QString DefaultText(const QString& name);
 // The built-in text with each "%s" filled with the next argument.
 QString Filled(const QString& name, const QStringList& args);
+// An error in the words of an own message, with its built-in text filled with the arguments; the
+// error box shows it in the current language.
+TError Error(const QString& name, const QStringList& args);
 
 // The own message that says why a file or folder could not be written (or read), found by looking
 // at the place: a read-only medium, a folder or file without permission, a full medium, a missing

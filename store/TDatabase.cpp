@@ -189,7 +189,9 @@ void TDatabase::CreateDatabase(const QString& path)
         remove(path);
         if (!QFile::rename(building, path)) {
             remove(building);
-            throw TError(u"Database file '%1' cannot be created"_s.arg(QDir::toNativeSeparators(path)));
+            throw TError(u"MsgDbCannotCreate"_s,
+                         u"Database file '%1' cannot be created"_s.arg(QDir::toNativeSeparators(path)),
+                         {QDir::toNativeSeparators(path)});
         }
     }
 }
@@ -299,7 +301,9 @@ void TDatabase::EmptyTables()
 void TDatabase::DeleteCurrentMeasurement()
 {
     if (MessungenTable->IsEmpty())
-        throw TError(u"MessungenTable: Cannot perform this operation on an empty dataset"_s);
+        throw TError(u"MsgEmptyTable"_s,
+                     u"MessungenTable: Cannot perform this operation on an empty dataset"_s,
+                     {u"MessungenTable"_s});
     const bool own = !Database->InTransaction();
     if (own)
         Database->StartTransaction();
@@ -319,7 +323,8 @@ void TDatabase::DeleteCurrentMeasurement()
 void TDatabase::DeleteCurrentCustomer()
 {
     if (KundenTable->IsEmpty())
-        throw TError(u"KundenTable: Cannot perform this operation on an empty dataset"_s);
+        throw TError(u"MsgEmptyTable"_s, u"KundenTable: Cannot perform this operation on an empty dataset"_s,
+                     {u"KundenTable"_s});
     const bool own = !Database->InTransaction();
     if (own)
         Database->StartTransaction();

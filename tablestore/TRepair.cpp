@@ -288,7 +288,7 @@ void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableD
 TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QList<TTableDef>& schema)
 {
     if (!QFileInfo(path).isFile())
-        throw TError(u"Database file '%1' not found"_s.arg(Native(path)));
+        throw TError(u"MsgDbNotFound"_s, u"Database file '%1' not found"_s.arg(Native(path)), {Native(path)});
     if (schema.isEmpty())
         throw TError(
             u"Database file '%1' cannot be repaired: no table definitions given"_s.arg(Native(path)));
