@@ -17,6 +17,7 @@ const QList<TEntry>& Entries()
         {u"MsgAccessDenied", u"Zugriff verweigert."},
         {u"MsgNotFound", u"Die Datei oder der Ordner ist nicht vorhanden."},
         {u"MsgDiskFull", u"Der Datenträger ist voll."},
+        {u"MsgNotAFolder", u"Ein Teil des Pfades ist eine Datei, kein Ordner."},
         {u"MsgDataFolderReadOnly", u"Der Datenordner %s ist schreibgeschützt."},
         {u"MsgMediumChanged", u"In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s."},
         {u"MsgNothingDeleted",
@@ -118,9 +119,9 @@ QString FileErrorReason(const QString& path, bool writing)
             break;
         existing = up;
     }
-    // A file where a folder should be: only the system can name that.
+    // A file where a folder should be.
     if (QFileInfo(existing).exists() && !QFileInfo(existing).isDir())
-        return {};
+        return u"MsgNotAFolder"_s;
     const QStorageInfo storage(existing);
     if (writing && storage.isValid() && storage.isReadOnly())
         return u"MsgReadOnlyMedium"_s;

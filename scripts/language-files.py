@@ -336,6 +336,8 @@ TEXTS = {
     "Die Datei oder der Ordner ist nicht vorhanden.":
         ("The file or folder does not exist.", "Le fichier ou le dossier n'existe pas."),
     "Der Datenträger ist voll.": ("The medium is full.", "Le support est plein."),
+    "Ein Teil des Pfades ist eine Datei, kein Ordner.":
+        ("Part of the path is a file, not a folder.", "Une partie du chemin est un fichier, pas un dossier."),
     "Der Datenordner %s ist schreibgeschützt.":
         ("The data folder %s is read-only.", "Le dossier de données %s est protégé en écriture."),
     "In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s.":

@@ -1,4 +1,6 @@
 #include "ErrorGuard.h"
+#include "ImportRecords.h"
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationStart.h"
@@ -7,14 +9,17 @@
 #include "TestEnv.h"
 #include "TestMain.h"
 #include "TIniFile.h"
+#include "TLangResFrm.h"
 #include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uShippedFiles.h"
+#include "uXLSExport.h"
 #include "WindowRegistry.h"
 
+#include <functional>
 #include <memory>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -103,6 +108,92 @@ QStringList KeysOf(const QString& path)
 int Placeholders(const QString& text)
 {
     return int(text.count(u"%s"_s));
+}
+
+// An error raised by the code that meets it, and the own message the error box must show for it.
+struct TErrorCase
+{
+    QString entry;
+    // Its arguments, given the folder the case works in; with a reason, the last one is the
+    // reason's entry, whose text fills it.
+    std::function<QStringList(const QString& folder)> args;
+    QString reason;
+    std::function<void(const QString& folder)> raise;
+};
+
+const QMap<QString, TErrorCase>& ErrorCases()
+{
+    auto fixed = [](QStringList args) { return [args](const QString&) { return args; }; };
+    static const QMap<QString, TErrorCase> cases{
+        {u"card: integer"_s,
+         {u"MsgNoInteger"_s, fixed({u"x1"_s}), {}, [](const QString&) { StrToInt(u"x1"_s); }}},
+        {u"card: decimal"_s,
+         {u"MsgNoFloat"_s, fixed({u"1,5"_s}), {}, [](const QString&) { StrToFloat(u"1,5"_s); }}},
+        {u"card: time"_s,
+         {u"MsgNoTime"_s, fixed({u"25:99"_s}), {}, [](const QString&) { StrToTime(u"25:99"_s); }}},
+        {u"card: date"_s,
+         {u"MsgNoDate"_s, fixed({u"31.02.24"_s}), {}, [](const QString&) { StrToCardDate(u"31.02.24"_s); }}},
+        {u"card: reading beyond the calendar"_s,
+         {u"MsgOutOfCalendar"_s,
+          fixed({u"3"_s, u"1e300"_s}),
+          {},
+          [](const QString&) {
+              TMessdaten test;
+              test.SD = u"01.02.24"_s;
+              test.SU = u"10:00:00"_s;
+              test.IN = u"1e300"_s;
+              test.Prepare();
+              QDate date;
+              QTime time;
+              test.MomentOf(2, &date, &time);
+          }}},
+        {u"worksheet: too many rows"_s,
+         {u"MsgSheetRows"_s,
+          fixed({QString::number(XlsMaxRows)}),
+          {},
+          [](const QString& folder) {
+              ExportCellsToXls(
+                  1, XlsMaxRows + 1, [](int, int) { return QString(); }, folder + u"/a.xls"_s);
+          }}},
+        {u"worksheet: folder missing"_s,
+         {u"MsgCannotWrite"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/none/a.xls"_s), u"MsgNotFound"_s};
+          },
+          u"MsgNotFound"_s,
+          [](const QString& folder) {
+              ExportGridToXls(QList<QStringList>{{u"1"_s}}, folder + u"/none/a.xls"_s);
+          }}},
+        {u"store: value of a field"_s,
+         {u"MsgNoInteger"_s,
+          fixed({u"12a"_s}),
+          {},
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder + u"/T.DB"_s);
+              db.MessungenTable->Append();
+              db.MessungenTable->FieldByName(u"MKUNDENID"_s).SetAsString(u"12a"_s);
+          }}},
+        {u"store: empty table"_s,
+         {u"MsgEmptyTable"_s,
+          fixed({u"KundenTable"_s}),
+          {},
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder + u"/T.DB"_s);
+              db.DeleteCurrentCustomer();
+          }}},
+        {u"store: file is a folder"_s,
+         {u"MsgDbIsFolder"_s,
+          [](const QString& folder) { return QStringList{QDir::toNativeSeparators(folder)}; },
+          {},
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder);
+          }}},
+        {u"anything else"_s, {u"MsgUnknownError"_s, fixed({}), {}, [](const QString&) { throw 1; }}},
+    };
+    return cases;
 }
 
 } // namespace
@@ -247,6 +338,48 @@ private slots:
                          qPrintable(window + u": "_s + w->windowTitle()));
         }
         QCOMPARE(Windows::Find(u"MainFrm"_s)->windowTitle(), u"TQ5 Report 1.075"_s);
+    }
+
+    // Errors raised below the windows reach the error box in the chosen language: German as built
+    // in, English and French as the shipped files give them.
+    void errorsSpeakTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        for (const QString& name : ErrorCases().keys())
+            for (const QString& code : OfferedLanguages())
+                QTest::newRow(qPrintable(name + u", "_s + code)) << name << code;
+    }
+    void errorsSpeakTheChosenLanguage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        const TErrorCase& c = ErrorCases()[name];
+        InstallShippedFiles();
+        TLangResFrm catalogue;
+        TranslateForm(&catalogue, code);
+        const QString folder = GetDataFolder();
+
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        QVERIFY(!Guarded(nullptr, [&] { c.raise(folder); }));
+        QCOMPARE(dialogs.messages.size(), 1);
+
+        const TIniFile file(ShippedLanguageFile(code));
+        auto text = [&](const QString& entry) { return file.ReadString(u"LangResFrm"_s, entry, {}); };
+        auto german = [&](const QString& entry) { return OwnMessages::DefaultText(entry); };
+        auto filled = [&](const std::function<QString(const QString&)>& of) {
+            QStringList args = c.args(folder);
+            if (!c.reason.isEmpty())
+                args.last() = of(c.reason);
+            return FormatPattern(of(c.entry), args);
+        };
+        QVERIFY(!text(c.entry).isEmpty());
+        QCOMPARE(dialogs.messages[0].text, filled(text));
+        if (code == u"DEU"_s)
+            QCOMPARE(dialogs.messages[0].text, filled(german));
+        else
+            QVERIFY2(text(c.entry) != german(c.entry), qPrintable(text(c.entry)));
     }
 
     // French chosen in the language dialog: the lists' column titles follow at once, Qt's own
