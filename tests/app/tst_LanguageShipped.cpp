@@ -19,22 +19,30 @@
 #include "uXLSExport.h"
 #include "WindowRegistry.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -89,8 +97,9 @@ QList<TShown> Shown(QWidget* window)
 // Texts that are the same word in English or French as in German.
 bool SameInBothLanguages(const QString& german)
 {
-    static const QStringList same{u"Name"_s,    u"Information"_s, u"OK"_s,       u"Tools"_s,     u"T1 / °C"_s,
-                                  u"T2 / °C"_s, u"dT / °C"_s,     u"4Pa / Pa"_s, u"Flow / m/s"_s};
+    static const QStringList same{
+        u"TQ5 Report 1.075"_s, u"Name"_s,    u"Information"_s, u"OK"_s,       u"Tools"_s,
+        u"T1 / °C"_s,          u"T2 / °C"_s, u"dT / °C"_s,     u"4Pa / Pa"_s, u"Flow / m/s"_s};
     return same.contains(german.trimmed());
 }
 
@@ -108,6 +117,99 @@ QStringList KeysOf(const QString& path)
 int Placeholders(const QString& text)
 {
     return int(text.count(u"%s"_s));
+}
+
+// Every text a user reads on a window as it stands: its title, the labels, buttons, check boxes and
+// group titles that are visible, the tab titles, the column titles of its lists and every item
+// of its menu bar, menus included. Found on Qt's own terms, whatever the translation knows of.
+QStringList VisibleTexts(QWidget* window)
+{
+    QStringList out{window->windowTitle()};
+    std::function<void(QMenu*)> menu = [&](QMenu* m) {
+        out.append(m->title());
+        for (QAction* a : m->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            if (a->menu())
+                menu(a->menu());
+            else
+                out.append(a->text());
+        }
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || (w->isWindow() && w != window))
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull())
+            out.append(l->text());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            out.append(b->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            out.append(g->title());
+        else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < c->count(); ++i)
+                out.append(c->itemText(i));
+        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                out.append(t->tabText(i));
+        } else if (auto* v = qobject_cast<QTableView*>(w);
+                   v && v->model() && v->horizontalHeader()->isVisible()) {
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                if (!v->isColumnHidden(c))
+                    out.append(v->model()->headerData(c, Qt::Horizontal).toString());
+        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && a->menu())
+                    menu(a->menu());
+        }
+    }
+    // Only what has words: numbers, marks, paths and codes of one to three capitals (field names,
+    // language codes) are no language's.
+    static const QRegularExpression code(u"^[A-Z]{1,3}$"_s);
+    QStringList words;
+    for (QString text : out) {
+        text = text.trimmed();
+        text.remove(u'&');
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) &&
+            !code.match(text).hasMatch() && !QDir::isAbsolutePath(text))
+            words.append(text);
+    }
+    return words;
+}
+
+// The same on every page of every tab of the window, each page shown in turn.
+QStringList TextsOfEveryPage(QWidget* window)
+{
+    QStringList out = VisibleTexts(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        // Its own page in the tabs around it first, so that it can be seen at all.
+        for (QWidget* w = tabs; w && w != window; w = w->parentWidget()) {
+            auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+            if (auto* outer = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
+                outer->setCurrentWidget(w);
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            out += VisibleTexts(window);
+        }
+        tabs->setCurrentIndex(0);
+    }
+    return out;
+}
+
+// The texts of the message box that raise() shows through the real dialog seam, answered with
+// answer.
+QStringList BoxTexts(const std::function<void()>& raise, QMessageBox::StandardButton answer)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        texts = VisibleTexts(box);
+        box->button(answer)->click();
+    });
+    raise();
+    return texts;
 }
 
 // An error raised by the code that meets it, and the own message the error box must show for it.
@@ -454,6 +556,93 @@ private slots:
         QCOMPARE(again.button(QMessageBox::Yes)->text(), u"&Yes"_s);
         QCOMPARE(titles(main->KundenDBGrid).value(0),
                  TIniFile(ShippedLanguageFile(u"ENG"_s)).ReadString(u"LangResFrm"_s, u"Label33"_s, {}));
+    }
+
+    // A tour of the main window with its menus and lists, the settings dialog, the language dialog,
+    // the curve window and an error box, once in each language: nothing the French tour shows is
+    // a German or English text of the same tour, unless the French file says the same.
+    void frenchTourOfTheWindows()
+    {
+        InstallShippedFiles();
+        StartProgram();
+        TMainFrm* main = m_program->MainFrm();
+        main->show();
+        QTRY_COMPARE(main->windowTitle(), u"TQ5 Report 1.075"_s);
+        // A customer with one test and its readings, so that the curve window has a curve.
+        main->KundenTable->Append();
+        main->KundenTable->FieldByName(u"KN"_s).SetAsString(u"4711"_s);
+        main->KundenTable->FieldByName(u"K1"_s).SetAsString(u"Kalvorndest"_s);
+        main->KundenTable->Post();
+        main->MessungenTable->Append();
+        main->MessungenTable->FieldByName(u"SD"_s).SetAsDate(QDate(2024, 2, 1));
+        main->MessungenTable->FieldByName(u"SU"_s).SetAsTime(QTime(8, 0));
+        main->MessungenTable->FieldByName(u"MTNR"_s).SetAsInteger(1);
+        main->MessungenTable->FieldByName(u"MT"_s).SetAsString(u"4711"_s);
+        main->MessungenTable->FieldByName(u"IN"_s).SetAsString(u"1"_s);
+        main->MessungenTable->FieldByName(u"KS"_s).SetAsString(u"1"_s);
+        main->MessungenTable->Post();
+        for (int i = 0; i < 5; ++i) {
+            main->MessdatenTable->Append();
+            main->MessdatenTable->FieldByName(u"DA"_s).SetAsDate(QDate(2024, 2, 1));
+            main->MessdatenTable->FieldByName(u"UZ"_s).SetAsTime(QTime(8, 0, i));
+            main->MessdatenTable->FieldByName(u"MW"_s).SetAsFloat(10 + i);
+            main->MessdatenTable->Post();
+        }
+
+        auto* language = Windows::Get<TLangSettingsFrm>(u"LangSettingsFrm"_s);
+        QWidget* settings = Windows::Find(u"SettingsFrm"_s);
+        QWidget* curve = Windows::Find(u"MeasurementDataFrm"_s);
+        QVERIFY(language && settings && curve);
+        auto tour = [&](const QString& code) {
+            language->ComboBox1->setCurrentIndex(language->ComboBox1->findText(code));
+            emit language->ComboBox1->activated(language->ComboBox1->currentIndex());
+            QHash<QString, QStringList> shown;
+            shown[u"main window"_s] = TextsOfEveryPage(main);
+            for (QWidget* w : {static_cast<QWidget*>(language), settings}) {
+                w->show();
+                shown[w->objectName()] = TextsOfEveryPage(w);
+                w->hide();
+            }
+            main->DataBitBtnClick();
+            if (!curve->isVisible())
+                return shown;
+            shown[u"curve window"_s] = TextsOfEveryPage(curve);
+            curve->hide();
+            shown[u"error box"_s] =
+                BoxTexts([&] { Guarded(main, [] { StrToInt(u"x1"_s); }); }, QMessageBox::Ok);
+            // A question with Qt's standard buttons: shall the customer go?
+            main->PageControl->setCurrentIndex(0);
+            shown[u"question box"_s] = BoxTexts([&] { main->KdDeleteBitBtnClick(); }, QMessageBox::No);
+            return shown;
+        };
+        const QHash<QString, QStringList> german = tour(u"DEU"_s);
+        const QHash<QString, QStringList> english = tour(u"ENG"_s);
+        const QHash<QString, QStringList> french = tour(u"FRA"_s);
+        QCOMPARE(french.keys().size(), 6);
+        QCOMPARE(german.keys().size(), 6);
+        QCOMPARE(main->KundenTable->RecordCount(), 1);
+
+        // The words that are French too: every text the French file holds.
+        QSet<QString> alsoFrench;
+        const TIniFile fra(ShippedLanguageFile(u"FRA"_s));
+        for (const QString& section : fra.ReadSections())
+            for (const QString& key : fra.ReadSection(section))
+                alsoFrench.insert(fra.ReadString(section, key, {}).remove(u'&'));
+        // The report catalogue gives the liquid-gas report its English title in French too.
+        const QString liquidGasTitle = u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s;
+        QStringList left;
+        for (auto it = french.begin(); it != french.end(); ++it) {
+            QVERIFY2(it.value().size() >= 2 && german[it.key()].size() >= 2, qPrintable(it.key()));
+            for (const QString& text : it.value()) {
+                if (alsoFrench.contains(text) || SameInBothLanguages(text) || text == liquidGasTitle)
+                    continue;
+                if (german[it.key()].contains(text))
+                    left.append(u"German: "_s + it.key() + u": "_s + text);
+                if (english[it.key()].contains(text))
+                    left.append(u"English: "_s + it.key() + u": "_s + text);
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u"\n"_s)));
     }
 
     void germanFileHoldsTheBuiltInTexts()
