@@ -107,26 +107,49 @@ TError Error(const QString& name, const QStringList& args)
     return TError(name, Filled(name, args), args);
 }
 
-QString FileErrorReason(const QString& path, bool writing)
+namespace {
+
+// The folder itself when it exists, else the nearest one above it that does: a folder that could
+// not be made was stopped there.
+QString NearestExisting(const QString& folder)
 {
-    const QFileInfo file(path);
-    QFileInfo folder(file.absolutePath());
-    // The nearest folder that exists tells about the medium.
-    QString existing = folder.absoluteFilePath();
+    QString existing = QFileInfo(folder).absoluteFilePath();
     while (!existing.isEmpty() && !QFileInfo(existing).exists()) {
         const QString up = QFileInfo(existing).absolutePath();
         if (up == existing)
             break;
         existing = up;
     }
+    return existing;
+}
+
+} // namespace
+
+bool FolderIsReadOnly(const QString& folder)
+{
+    const QFileInfo existing(NearestExisting(folder));
+    if (!existing.isDir())
+        return false;
+    const QStorageInfo storage(existing.absoluteFilePath());
+    return !existing.isWritable() || (storage.isValid() && storage.isReadOnly());
+}
+
+QString FileErrorReason(const QString& path, bool writing)
+{
+    const QFileInfo file(path);
+    QFileInfo folder(file.absolutePath());
+    // The nearest folder that exists tells about the medium.
+    const QString existing = NearestExisting(folder.absoluteFilePath());
     // A file where a folder should be.
     if (QFileInfo(existing).exists() && !QFileInfo(existing).isDir())
         return u"MsgNotAFolder"_s;
     const QStorageInfo storage(existing);
     if (writing && storage.isValid() && storage.isReadOnly())
         return u"MsgReadOnlyMedium"_s;
+    // A folder that is missing because the one above it takes no files is no matter of a missing
+    // folder: the user may not write there.
     if (!folder.exists())
-        return u"MsgNotFound"_s;
+        return writing && !QFileInfo(existing).isWritable() ? u"MsgAccessDenied"_s : u"MsgNotFound"_s;
     if (!writing && !file.exists())
         return u"MsgNotFound"_s;
     if (writing ? (file.exists() ? !file.isWritable() : !folder.isWritable()) : !file.isReadable())

@@ -26,6 +26,10 @@ QString Filled(const QString& name, const QStringList& args);
 // error box shows it in the current language.
 TError Error(const QString& name, const QStringList& args);
 
+// True when no file can be made in the folder: it, or when it is missing the nearest folder above
+// it, is a folder the user may not write into or lies on a read-only medium.
+bool FolderIsReadOnly(const QString& folder);
+
 // The own message that says why a file or folder could not be written (or read), found by looking
 // at the place: a read-only medium, a folder or file without permission, a full medium, a missing
 // folder, a file where a folder should be. Empty when none of these is the cause; then only the

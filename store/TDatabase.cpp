@@ -1,6 +1,7 @@
 #include "TDatabase.h"
 
 #include "Dialogs.h"
+#include "OwnMessages.h"
 #include "TError.h"
 #include "TLangResFrm.h"
 #include "uGlobal.h"
@@ -242,6 +243,9 @@ void TDatabase::CloseTables()
 
 void TDatabase::OpenOrCreate(const QString& path)
 {
+    // Told as what it is, not as a file that cannot be made or a folder that is missing.
+    if (const QString folder = QFileInfo(path).absolutePath(); OwnMessages::FolderIsReadOnly(folder))
+        throw OwnMessages::Error(u"MsgDataFolderReadOnly"_s, {QDir::toNativeSeparators(folder)});
     if (!QFileInfo::exists(path))
         CreateDatabase(path);
     OpenTables(path);

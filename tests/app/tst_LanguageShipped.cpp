@@ -44,6 +44,13 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -211,6 +218,58 @@ QStringList BoxTexts(const std::function<void()>& raise, QMessageBox::StandardBu
     raise();
     return texts;
 }
+
+// Makes a folder take no new files for its lifetime: without write permission, and for root, who
+// writes into such folders all the same, immutable.
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(const QString& folder) : m_folder(folder)
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            m_immutable = SetImmutable(true);
+            return;
+        }
+#endif
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~TReadOnlyFolder()
+    {
+#ifdef Q_OS_LINUX
+        if (m_immutable)
+            SetImmutable(false);
+#endif
+        QFile::setPermissions(m_folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+    // True when no file can be made in the folder now.
+    bool Works() const
+    {
+        return !QFile(m_folder + u"/probe"_s).open(QIODevice::WriteOnly);
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    bool SetImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool done = false;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+    bool m_immutable = false;
+#endif
+    QString m_folder;
+};
 
 // An error raised by the code that meets it, and the own message the error box must show for it.
 struct TErrorCase
@@ -482,6 +541,46 @@ private slots:
             QCOMPARE(dialogs.messages[0].text, filled(german));
         else
             QVERIFY2(text(c.entry) != german(c.entry), qPrintable(text(c.entry)));
+    }
+
+    // A data folder that takes no files is told as read-only, whether it is there and read-only or
+    // could not be made at all because the folder above it is read-only.
+    void readOnlyDataFolderIsToldAsReadOnly_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::newRow("read-only, no database yet") << u"empty"_s;
+        QTest::newRow("read-only, with its database") << u"database"_s;
+        QTest::newRow("not made, the folder above read-only") << u"missing"_s;
+    }
+    void readOnlyDataFolderIsToldAsReadOnly()
+    {
+        QFETCH(QString, setUp);
+        const QString data = GetDataFolder();
+        if (setUp == u"database"_s) {
+            TDatabase db;
+            db.OpenOrCreate(TDatabase::DatabasePath());
+            db.CloseTables();
+        }
+        if (setUp == u"missing"_s)
+            QVERIFY(QDir(data).removeRecursively());
+        TReadOnlyFolder readOnly(setUp == u"missing"_s ? QFileInfo(data).absolutePath() : data);
+        QVERIFY2(readOnly.Works(), "the folder still takes files");
+        // At the first show the database cannot be made or opened; at the end the settings file
+        // and the company data cannot be written.
+        TScriptedDialogs dialogs;
+        for (int i = 0; i < 3; ++i)
+            dialogs.ExpectMessage();
+        StartProgram();
+        m_program->MainFrm()->show();
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 u"Der Datenordner %1 ist schreibgeschützt."_s.arg(QDir::toNativeSeparators(data)));
+        m_program.reset();
+        QCOMPARE(dialogs.messages.size(), 3);
+        const QString settings = QDir::toNativeSeparators(data + u"/TQ5Report.INI"_s);
+        for (int i : {1, 2})
+            QCOMPARE(dialogs.messages[i].text,
+                     u"Die Datei %1 kann nicht geschrieben werden: Zugriff verweigert."_s.arg(settings));
     }
 
     // French chosen in the language dialog: the lists' column titles follow at once, Qt's own
