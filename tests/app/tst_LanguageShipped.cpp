@@ -12,6 +12,7 @@
 #include "TLangResFrm.h"
 #include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
+#include "TSettingsFrm.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
@@ -280,6 +281,8 @@ struct TErrorCase
     std::function<QStringList(const QString& folder)> args;
     QString reason;
     std::function<void(const QString& folder)> raise;
+    // Questions asked before the error, each answered Yes.
+    int questions = 0;
 };
 
 const QMap<QString, TErrorCase>& ErrorCases()
@@ -353,6 +356,15 @@ const QMap<QString, TErrorCase>& ErrorCases()
               db.OpenOrCreate(folder);
           }}},
         {u"anything else"_s, {u"MsgUnknownError"_s, fixed({}), {}, [](const QString&) { throw 1; }}},
+        {u"settings: repair without a database"_s,
+         {u"MsgNoDatabase"_s,
+          fixed({}),
+          {},
+          [](const QString&) {
+              TSettingsFrm settings;
+              settings.Button3Click();
+          },
+          1}},
     };
     return cases;
 }
@@ -522,9 +534,12 @@ private slots:
         const QString folder = GetDataFolder();
 
         TScriptedDialogs dialogs;
+        for (int i = 0; i < c.questions; ++i)
+            dialogs.ExpectMessage(QMessageBox::Yes);
         dialogs.ExpectMessage();
-        QVERIFY(!Guarded(nullptr, [&] { c.raise(folder); }));
-        QCOMPARE(dialogs.messages.size(), 1);
+        Guarded(nullptr, [&] { c.raise(folder); });
+        QCOMPARE(dialogs.messages.size(), c.questions + 1);
+        QCOMPARE(int(dialogs.messages.last().icon), int(Dialogs::Icon::Error));
 
         const TIniFile file(ShippedLanguageFile(code));
         auto text = [&](const QString& entry) { return file.ReadString(u"LangResFrm"_s, entry, {}); };
@@ -536,9 +551,9 @@ private slots:
             return FormatPattern(of(c.entry), args);
         };
         QVERIFY(!text(c.entry).isEmpty());
-        QCOMPARE(dialogs.messages[0].text, filled(text));
+        QCOMPARE(dialogs.messages.last().text, filled(text));
         if (code == u"DEU"_s)
-            QCOMPARE(dialogs.messages[0].text, filled(german));
+            QCOMPARE(dialogs.messages.last().text, filled(german));
         else
             QVERIFY2(text(c.entry) != german(c.entry), qPrintable(text(c.entry)));
     }
