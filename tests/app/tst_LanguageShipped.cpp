@@ -16,6 +16,7 @@
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uPDF.h"
 #include "uShippedFiles.h"
 #include "uXLSExport.h"
 #include "WindowRegistry.h"
@@ -327,6 +328,18 @@ const QMap<QString, TErrorCase>& ErrorCases()
           u"MsgNotFound"_s,
           [](const QString& folder) {
               ExportGridToXls(QList<QStringList>{{u"1"_s}}, folder + u"/none/a.xls"_s);
+          }}},
+        {u"PDF: folder missing"_s,
+         {u"MsgCannotWrite"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/none/a.pdf"_s), u"MsgNotFound"_s};
+          },
+          u"MsgNotFound"_s,
+          [](const QString& folder) {
+              TPrintPDF pdf;
+              pdf.FileName = folder + u"/none/a.pdf"_s;
+              pdf.BeginDocument();
+              pdf.FinishDocument();
           }}},
         {u"store: value of a field"_s,
          {u"MsgNoInteger"_s,
