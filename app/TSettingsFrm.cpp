@@ -445,7 +445,7 @@ void TSettingsFrm::Button6Click()
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
             return;
         Dialogs::TFileRequest request;
-        request.filter = u"CSV (*.csv *.CSV);;TXT (*.txt *.TXT);;All files (*)"_s;
+        request.filter = u"CSV (*.csv *.CSV);;TXT (*.txt *.TXT);;"_s + Msg(u"MsgAllFiles"_s);
         const QString path = Dialogs::OpenFile(this, request);
         if (path.isEmpty())
             return;

@@ -74,6 +74,8 @@ const QList<TEntry>& Entries()
         {u"MsgCreating", u"CREATE %s"},
         {u"MsgDeleteFailed", u"ERROR DELETE : %s"},
         {u"MsgUnknownError", u"Unbekannter Fehler"},
+        // The last filter of the file dialogs that open any file.
+        {u"MsgAllFiles", u"All files (*)"},
     };
     return entries;
 }

@@ -428,6 +428,7 @@ TEXTS = {
     "CREATE %s": ("Creating %s", "Création de %s"),
     "ERROR DELETE : %s": ("Cannot delete %s", "Impossible de supprimer %s"),
     "Unbekannter Fehler": ("Unknown error", "Erreur inconnue"),
+    "All files (*)": ("All files (*)", "Tous les fichiers (*)"),
 }
 
 SECTION = re.compile(r"^\s*\[(.*)\]\s*$")

@@ -128,6 +128,22 @@ int Placeholders(const QString& text)
     return int(text.count(u"%s"_s));
 }
 
+// Only what has words: numbers, marks, paths and codes of one to three capitals (field names,
+// language codes, file types) are no language's.
+QStringList Words(const QStringList& texts)
+{
+    static const QRegularExpression code(u"^[A-Z]{1,3}$"_s);
+    QStringList words;
+    for (QString text : texts) {
+        text = text.trimmed();
+        text.remove(u'&');
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) &&
+            !code.match(text).hasMatch() && !QDir::isAbsolutePath(text))
+            words.append(text);
+    }
+    return words;
+}
+
 // Every text a user reads on a window as it stands: its title, the labels, buttons, check boxes and
 // group titles that are visible, the tab titles, the column titles of its lists and every item
 // of its menu bar, menus included. Found on Qt's own terms, whatever the translation knows of.
@@ -171,18 +187,7 @@ QStringList VisibleTexts(QWidget* window)
                     menu(a->menu());
         }
     }
-    // Only what has words: numbers, marks, paths and codes of one to three capitals (field names,
-    // language codes) are no language's.
-    static const QRegularExpression code(u"^[A-Z]{1,3}$"_s);
-    QStringList words;
-    for (QString text : out) {
-        text = text.trimmed();
-        text.remove(u'&');
-        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) &&
-            !code.match(text).hasMatch() && !QDir::isAbsolutePath(text))
-            words.append(text);
-    }
-    return words;
+    return Words(out);
 }
 
 // The same on every page of every tab of the window, each page shown in turn.
@@ -513,7 +518,9 @@ private slots:
                 const TShown& de = german[window][i];
                 const QString where = window + u'.' + de.key + u": "_s + de.text + u" -> "_s + now[i].text;
                 QVERIFY2(shipped.ValueExists(window, de.key), qPrintable(u"not in the file: "_s + where));
-                if (!de.text.trimmed().isEmpty() && !SameInBothLanguages(de.text))
+                // The German program names this file type in English already.
+                const bool englishInGerman = code == u"ENG"_s && de.text == u"All files (*)"_s;
+                if (!de.text.trimmed().isEmpty() && !SameInBothLanguages(de.text) && !englishInGerman)
                     QVERIFY2(now[i].text.trimmed() != de.text.trimmed(), qPrintable(u"German: "_s + where));
                 QVERIFY2(Placeholders(now[i].text) == Placeholders(de.text), qPrintable(where));
             }
@@ -737,6 +744,17 @@ private slots:
             curve->hide();
             shown[u"error box"_s] =
                 BoxTexts([&] { Guarded(main, [] { StrToInt(u"x1"_s); }); }, QMessageBox::Ok);
+            // The names of the file types the customer import offers (the dialog itself is Qt's).
+            {
+                TScriptedDialogs dialogs;
+                dialogs.ExpectMessage(QMessageBox::Yes);
+                dialogs.ExpectFile({});
+                static_cast<TSettingsFrm*>(settings)->Button6Click();
+                QStringList names;
+                for (const QString& type : dialogs.files.value(0).filter.split(u";;"_s))
+                    names.append(type.section(u'(', 0, 0));
+                shown[u"file types"_s] = Words(names);
+            }
             // A question with Qt's standard buttons: shall the customer go?
             main->PageControl->setCurrentIndex(0);
             shown[u"question box"_s] = BoxTexts([&] { main->KdDeleteBitBtnClick(); }, QMessageBox::No);
@@ -745,8 +763,8 @@ private slots:
         const QHash<QString, QStringList> german = tour(u"DEU"_s);
         const QHash<QString, QStringList> english = tour(u"ENG"_s);
         const QHash<QString, QStringList> french = tour(u"FRA"_s);
-        QCOMPARE(french.keys().size(), 6);
-        QCOMPARE(german.keys().size(), 6);
+        QCOMPARE(french.keys().size(), 7);
+        QCOMPARE(german.keys().size(), 7);
         QCOMPARE(main->KundenTable->RecordCount(), 1);
 
         // The words that are French too: every text the French file holds.
@@ -759,7 +777,7 @@ private slots:
         const QString liquidGasTitle = u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s;
         QStringList left;
         for (auto it = french.begin(); it != french.end(); ++it) {
-            QVERIFY2(it.value().size() >= 2 && german[it.key()].size() >= 2, qPrintable(it.key()));
+            QVERIFY2(!it.value().isEmpty() && !german[it.key()].isEmpty(), qPrintable(it.key()));
             for (const QString& text : it.value()) {
                 if (alsoFrench.contains(text) || SameInBothLanguages(text) || text == liquidGasTitle)
                     continue;
