@@ -8,6 +8,7 @@
 #include "TDBGrid.h"
 #include "TestEnv.h"
 #include "TestMain.h"
+#include "TImage.h"
 #include "TIniFile.h"
 #include "TLangResFrm.h"
 #include "TLangSettingsFrm.h"
@@ -333,6 +334,16 @@ const QMap<QString, TErrorCase>& ErrorCases()
           u"MsgNotFound"_s,
           [](const QString& folder) {
               ExportGridToXls(QList<QStringList>{{u"1"_s}}, folder + u"/none/a.xls"_s);
+          }}},
+        {u"logo: not a picture"_s,
+         {u"MsgNoPicture"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/logo.png"_s)};
+          },
+          {},
+          [](const QString& folder) {
+              QVERIFY(WriteAll(folder + u"/logo.png"_s, "no picture"));
+              TImage().LoadFromFile(folder + u"/logo.png"_s);
           }}},
         {u"PDF: folder missing"_s,
          {u"MsgCannotWrite"_s,
