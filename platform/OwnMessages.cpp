@@ -63,6 +63,10 @@ const QList<TEntry>& Entries()
         {u"MsgDbKeyViolation", u"Schlüsselverletzung in der Datenbankdatei %s."},
         {u"MsgDbNoMemory", u"Nicht genug Arbeitsspeicher für die Datenbankdatei %s."},
         {u"MsgDbError", u"Datenbankfehler in %s."},
+        {u"MsgDbCannotCopy", u"Die Datenbankdatei %s kann für die Reparatur nicht kopiert werden."},
+        {u"MsgDbNotReplaced",
+         u"Die Datenbankdatei %s kann nicht durch ihre reparierte Kopie ersetzt werden; die "
+         u"beschädigte Datei bleibt als %s erhalten."},
         // Worksheets.
         {u"MsgSheetRows", u"Ein Arbeitsblatt fasst höchstens %s Zeilen."},
         {u"MsgSheetColumns", u"Ein Arbeitsblatt fasst höchstens %s Spalten."},

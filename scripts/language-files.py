@@ -414,6 +414,13 @@ TEXTS = {
     "Nicht genug Arbeitsspeicher für die Datenbankdatei %s.":
         ("Not enough memory for database file %s.", "Mémoire insuffisante pour le fichier de base de données %s."),
     "Datenbankfehler in %s.": ("Database error in %s.", "Erreur de base de données dans %s."),
+    "Die Datenbankdatei %s kann für die Reparatur nicht kopiert werden.":
+        ("Database file %s cannot be copied for the repair.",
+         "Impossible de copier le fichier de base de données %s pour la réparation."),
+    "Die Datenbankdatei %s kann nicht durch ihre reparierte Kopie ersetzt werden; die beschädigte Datei bleibt als %s erhalten.":
+        ("Database file %s cannot be replaced by its repaired copy; the damaged file is kept as %s.",
+         "Impossible de remplacer le fichier de base de données %s par sa copie réparée ; "
+         "le fichier endommagé est conservé sous le nom %s."),
     # Worksheets
     "Ein Arbeitsblatt fasst höchstens %s Zeilen.":
         ("A worksheet holds at most %s rows.", "Une feuille de calcul contient au plus %s lignes."),

@@ -302,7 +302,9 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     // The damaged copy is taken first and as it is; the repair reads only the copy.
     if (!QFile::copy(path, damaged) || (QFileInfo::exists(wal) && !QFile::copy(wal, damaged + u"-wal"_s))) {
         RemoveDatabaseFile(damaged);
-        throw TError(u"Database file '%1' cannot be copied for the repair"_s.arg(Native(path)));
+        throw TError(u"MsgDbCannotCopy"_s,
+                     u"Database file '%1' cannot be copied for the repair"_s.arg(Native(path)),
+                     {Native(path)});
     }
     result.damagedCopy = damaged;
     try {
@@ -333,8 +335,10 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     if (!ReplaceFile(fresh, path)) {
         RemoveDatabaseFile(fresh);
         throw TError(
+            u"MsgDbNotReplaced"_s,
             u"Database file '%1' cannot be replaced by its repaired copy; the damaged file is kept as "
-            u"'%2'"_s.arg(Native(path), Native(damaged)));
+            u"'%2'"_s.arg(Native(path), Native(damaged)),
+            {Native(path), Native(damaged)});
     }
     return result;
 }
