@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ErrorGuard.h"
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "TDatabase.h"
 #include "TDatabaseFrm.h"
@@ -396,7 +397,7 @@ void TSettingsFrm::Button3Click()
             return;
         TDatabase* db = TQ5Database();
         if (!db)
-            throw TError(u"Die Datenbank ist nicht geöffnet."_s);
+            throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
         TBusyCursor busy;
         db->RepairDatabase();
         busy.Restore();
@@ -411,7 +412,7 @@ void TSettingsFrm::Button4Click()
             return;
         TDatabase* db = TQ5Database();
         if (!db)
-            throw TError(u"Die Datenbank ist nicht geöffnet."_s);
+            throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
         TBusyCursor busy;
         db->CompactDatabase();
         busy.Restore();
@@ -426,7 +427,7 @@ void TSettingsFrm::Button5Click()
             return;
         TDatabase* db = TQ5Database();
         if (!db)
-            throw TError(u"Die Datenbank ist nicht geöffnet."_s);
+            throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
         db->EmptyTables();
         RefreshBrowser();
         Dialogs::Information(this, Msg(u"Label92"_s), Msg(u"Label93"_s));
@@ -444,7 +445,7 @@ void TSettingsFrm::Button6Click()
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
             return;
         Dialogs::TFileRequest request;
-        request.filter = u"CSV (*.csv *.CSV);;TXT (*.txt *.TXT);;All files (*)"_s;
+        request.filter = u"CSV (*.csv *.CSV);;TXT (*.txt *.TXT);;"_s + Msg(u"MsgAllFiles"_s);
         const QString path = Dialogs::OpenFile(this, request);
         if (path.isEmpty())
             return;
@@ -507,7 +508,7 @@ void TSettingsFrm::Button8Click()
         auto finish = [&] {
             busy.Restore();
             SetStatus(QString());
-            Dialogs::Information(this, kTitle, u"Fertig !"_s);
+            Dialogs::Information(this, kTitle, Msg(u"Label102"_s));
         };
         // Without a drive (none chosen, or gone) there is nothing to list and nowhere to copy to.
         const QString card = Platform::DriveRoot(DataDrive);
@@ -516,11 +517,11 @@ void TSettingsFrm::Button8Click()
                 QDir(card).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
             for (const QFileInfo& entry : present) {
                 const QString path = QDir::toNativeSeparators(entry.absoluteFilePath());
-                SetStatus(u"DELETE "_s + path);
+                SetStatus(MsgF(u"MsgDeleting"_s, {path}));
                 QFile::remove(entry.absoluteFilePath());
                 if (QFileInfo::exists(entry.absoluteFilePath())) {
                     busy.Restore();
-                    Dialogs::Information(this, kTitle, u"ERROR DELETE : "_s + path);
+                    Dialogs::Information(this, kTitle, MsgF(u"MsgDeleteFailed"_s, {path}));
                     finish();
                     return;
                 }
@@ -531,7 +532,7 @@ void TSettingsFrm::Button8Click()
                 const QString target = card + file.fileName();
                 QFile::remove(target);
                 QFile::copy(file.absoluteFilePath(), target);
-                SetStatus(u"CREATE "_s + QDir::toNativeSeparators(target));
+                SetStatus(MsgF(u"MsgCreating"_s, {QDir::toNativeSeparators(target)}));
             }
         }
         finish();

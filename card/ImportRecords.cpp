@@ -1,6 +1,7 @@
 #include "ImportRecords.h"
 
 #include "MeasurementFile.h"
+#include "OwnMessages.h"
 #include "TError.h"
 #include "uGlobal.h"
 
@@ -45,7 +46,7 @@ int StrToInt(const QString& text)
 {
     int v = 0;
     if (!ReadInt(text, &v))
-        throw TError(u"'%1' ist kein gültiger Integerwert"_s.arg(text));
+        throw OwnMessages::Error(u"MsgNoInteger"_s, {text});
     return v;
 }
 
@@ -59,7 +60,7 @@ QTime StrToTime(const QString& text)
 {
     const QTime t = ParseTime(text);
     if (!t.isValid())
-        throw TError(u"'%1' ist keine gültige Uhrzeit"_s.arg(text));
+        throw OwnMessages::Error(u"MsgNoTime"_s, {text});
     return t;
 }
 
@@ -67,7 +68,7 @@ double StrToFloat(const QString& text)
 {
     double v = 0;
     if (!IsNumber(text, &v))
-        throw TError(u"'%1' ist kein gültiger Gleitkommawert"_s.arg(text));
+        throw OwnMessages::Error(u"MsgNoFloat"_s, {text});
     return v;
 }
 
@@ -85,7 +86,7 @@ QDate StrToCardDate(const QString& text)
     }
     const QDate date = ParseDate(parts.join(u'.'));
     if (!date.isValid())
-        throw TError(u"'%1' ist kein gültiges Datum"_s.arg(text));
+        throw OwnMessages::Error(u"MsgNoDate"_s, {text});
     return date;
 }
 
@@ -96,7 +97,7 @@ void TMessdaten::Prepare()
     const int year = 2000 + StrToIntDef(SD.mid(6, 2), 0);
     m_startDate = QDate(year, month, day);
     if (!m_startDate.isValid())
-        throw TError(u"'%1' ist kein gültiges Datum"_s.arg(SD));
+        throw OwnMessages::Error(u"MsgNoDate"_s, {SD});
     m_startTime = StrToTime(SU);
     m_stepMs = StrToFloat(IN) * 1000.0;
 }
@@ -107,7 +108,7 @@ void TMessdaten::MomentOf(qint64 i, QDate* date, QTime* time) const
     // Far beyond any instrument's run, but a card may say anything: stay within the calendar.
     constexpr double kLimit = 9.0e15;
     if (!(std::abs(offset) < kLimit))
-        throw TError(u"Messwert %1: Zeitpunkt außerhalb des Kalenders (IN=%2)"_s.arg(i + 1).arg(IN));
+        throw OwnMessages::Error(u"MsgOutOfCalendar"_s, {QString::number(i + 1), IN});
     qint64 ms = m_startTime.msecsSinceStartOfDay() + qint64(offset);
     qint64 days = ms / kMsPerDay;
     ms %= kMsPerDay;
@@ -118,5 +119,5 @@ void TMessdaten::MomentOf(qint64 i, QDate* date, QTime* time) const
     *date = m_startDate.addDays(days);
     *time = QTime::fromMSecsSinceStartOfDay(int(ms));
     if (!date->isValid() || date->year() < 1 || date->year() > 9999)
-        throw TError(u"Messwert %1: Zeitpunkt außerhalb des Kalenders (IN=%2)"_s.arg(i + 1).arg(IN));
+        throw OwnMessages::Error(u"MsgOutOfCalendar"_s, {QString::number(i + 1), IN});
 }

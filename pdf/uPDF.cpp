@@ -1,5 +1,6 @@
 #include "uPDF.h"
 
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "TError.h"
 #include "Win1252.h"
@@ -520,7 +521,6 @@ void TPrintPDF::FinishDocument()
         !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw TError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")
-                         .arg(QDir::toNativeSeparators(FileName), reason));
+        throw OwnMessages::FileWriteError(FileName, reason);
     }
 }

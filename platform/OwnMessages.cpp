@@ -17,6 +17,7 @@ const QList<TEntry>& Entries()
         {u"MsgAccessDenied", u"Zugriff verweigert."},
         {u"MsgNotFound", u"Die Datei oder der Ordner ist nicht vorhanden."},
         {u"MsgDiskFull", u"Der Datenträger ist voll."},
+        {u"MsgNotAFolder", u"Ein Teil des Pfades ist eine Datei, kein Ordner."},
         {u"MsgDataFolderReadOnly", u"Der Datenordner %s ist schreibgeschützt."},
         {u"MsgMediumChanged", u"In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s."},
         {u"MsgNothingDeleted",
@@ -34,6 +35,51 @@ const QList<TEntry>& Entries()
         {u"ImportTooLarge", u"Datei %s übersprungen: größer als %s Byte"},
         {u"ImportLine", u"%s (%s, Zeile %s)"},
         {u"ImportFile", u"%s (Datei %s)"},
+        // Values that do not convert.
+        {u"MsgNoInteger", u"'%s' ist kein gültiger Integerwert"},
+        {u"MsgNoFloat", u"'%s' ist kein gültiger Gleitkommawert"},
+        {u"MsgNoTime", u"'%s' ist keine gültige Uhrzeit"},
+        {u"MsgNoBoolean", u"'%s' ist kein gültiger Wahrheitswert"},
+        {u"MsgOutOfRange", u"Der Wert %s liegt außerhalb des Bereichs des Feldes '%s'"},
+        {u"MsgOutOfCalendar", u"Messwert %s: Zeitpunkt außerhalb des Kalenders (IN=%s)"},
+        // The database and its file.
+        {u"MsgNoDatabase", u"Die Datenbank ist nicht geöffnet."},
+        {u"MsgEmptyTable", u"Die Tabelle %s ist leer: diese Aktion ist nicht möglich."},
+        {u"MsgDbNotFound", u"Die Datenbankdatei %s ist nicht vorhanden."},
+        {u"MsgDbIsFolder", u"Die Datenbankdatei %s ist ein Ordner."},
+        {u"MsgDbNoFolder",
+         u"Die Datenbankdatei %s kann nicht angelegt werden: der Ordner ist nicht vorhanden."},
+        {u"MsgDbCannotCreate", u"Die Datenbankdatei %s kann nicht angelegt werden."},
+        {u"MsgDbReadOnly", u"Die Datenbankdatei %s ist schreibgeschützt."},
+        {u"MsgDbFolderReadOnly",
+         u"Die Datenbankdatei %s kann nicht geändert werden: ihr Ordner ist schreibgeschützt."},
+        {u"MsgDbLocked", u"Die Datenbankdatei %s wird von einem anderen Programm verwendet."},
+        {u"MsgDbNotADatabase", u"Die Datei %s ist keine Datenbankdatei."},
+        {u"MsgDbDamaged", u"Die Datenbankdatei %s ist beschädigt und muss repariert werden."},
+        {u"MsgDbFull", u"Der Datenträger ist voll: die Datenbankdatei %s kann nicht wachsen."},
+        {u"MsgDbCannotOpen", u"Die Datenbankdatei %s kann nicht geöffnet werden."},
+        {u"MsgDbIoError", u"Lese- oder Schreibfehler in der Datenbankdatei %s."},
+        {u"MsgDbNoPermission", u"Keine Berechtigung für die Datenbankdatei %s."},
+        {u"MsgDbKeyViolation", u"Schlüsselverletzung in der Datenbankdatei %s."},
+        {u"MsgDbNoMemory", u"Nicht genug Arbeitsspeicher für die Datenbankdatei %s."},
+        {u"MsgDbError", u"Datenbankfehler in %s."},
+        {u"MsgDbCannotCopy", u"Die Datenbankdatei %s kann für die Reparatur nicht kopiert werden."},
+        {u"MsgDbNotReplaced",
+         u"Die Datenbankdatei %s kann nicht durch ihre reparierte Kopie ersetzt werden; die "
+         u"beschädigte Datei bleibt als %s erhalten."},
+        // Worksheets.
+        {u"MsgSheetRows", u"Ein Arbeitsblatt fasst höchstens %s Zeilen."},
+        {u"MsgSheetColumns", u"Ein Arbeitsblatt fasst höchstens %s Spalten."},
+        {u"MsgSheetText", u"Ein Text in Zeile %s, Spalte %s ist länger als %s Zeichen; das Arbeitsblatt kann "
+                          u"ihn nicht aufnehmen."},
+        // The card's files that the settings dialog could not delete.
+        {u"MsgDriveNotFound", u"Laufwerk %s: nicht gefunden"},
+        {u"MsgDeleting", u"DELETE %s"},
+        {u"MsgCreating", u"CREATE %s"},
+        {u"MsgDeleteFailed", u"ERROR DELETE : %s"},
+        {u"MsgUnknownError", u"Unbekannter Fehler"},
+        // The last filter of the file dialogs that open any file.
+        {u"MsgAllFiles", u"All files (*)"},
     };
     return entries;
 }
@@ -62,26 +108,54 @@ QString Filled(const QString& name, const QStringList& args)
     return out;
 }
 
-QString FileErrorReason(const QString& path, bool writing)
+TError Error(const QString& name, const QStringList& args)
 {
-    const QFileInfo file(path);
-    QFileInfo folder(file.absolutePath());
-    // The nearest folder that exists tells about the medium.
-    QString existing = folder.absoluteFilePath();
+    return TError(name, Filled(name, args), args);
+}
+
+namespace {
+
+// The folder itself when it exists, else the nearest one above it that does: a folder that could
+// not be made was stopped there.
+QString NearestExisting(const QString& folder)
+{
+    QString existing = QFileInfo(folder).absoluteFilePath();
     while (!existing.isEmpty() && !QFileInfo(existing).exists()) {
         const QString up = QFileInfo(existing).absolutePath();
         if (up == existing)
             break;
         existing = up;
     }
-    // A file where a folder should be: only the system can name that.
+    return existing;
+}
+
+} // namespace
+
+bool FolderIsReadOnly(const QString& folder)
+{
+    const QFileInfo existing(NearestExisting(folder));
+    if (!existing.isDir())
+        return false;
+    const QStorageInfo storage(existing.absoluteFilePath());
+    return !existing.isWritable() || (storage.isValid() && storage.isReadOnly());
+}
+
+QString FileErrorReason(const QString& path, bool writing)
+{
+    const QFileInfo file(path);
+    QFileInfo folder(file.absolutePath());
+    // The nearest folder that exists tells about the medium.
+    const QString existing = NearestExisting(folder.absoluteFilePath());
+    // A file where a folder should be.
     if (QFileInfo(existing).exists() && !QFileInfo(existing).isDir())
-        return {};
+        return u"MsgNotAFolder"_s;
     const QStorageInfo storage(existing);
     if (writing && storage.isValid() && storage.isReadOnly())
         return u"MsgReadOnlyMedium"_s;
+    // A folder that is missing because the one above it takes no files is no matter of a missing
+    // folder: the user may not write there.
     if (!folder.exists())
-        return u"MsgNotFound"_s;
+        return writing && !QFileInfo(existing).isWritable() ? u"MsgAccessDenied"_s : u"MsgNotFound"_s;
     if (!writing && !file.exists())
         return u"MsgNotFound"_s;
     if (writing ? (file.exists() ? !file.isWritable() : !folder.isWritable()) : !file.isReadable())

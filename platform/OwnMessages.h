@@ -22,10 +22,18 @@ const QList<TEntry>& Entries();
 QString DefaultText(const QString& name);
 // The built-in text with each "%s" filled with the next argument.
 QString Filled(const QString& name, const QStringList& args);
+// An error in the words of an own message, with its built-in text filled with the arguments; the
+// error box shows it in the current language.
+TError Error(const QString& name, const QStringList& args);
+
+// True when no file can be made in the folder: it, or when it is missing the nearest folder above
+// it, is a folder the user may not write into or lies on a read-only medium.
+bool FolderIsReadOnly(const QString& folder);
 
 // The own message that says why a file or folder could not be written (or read), found by looking
 // at the place: a read-only medium, a folder or file without permission, a full medium, a missing
-// folder. Empty when none of these is the cause; then only the system can say.
+// folder, a file where a folder should be. Empty when none of these is the cause; then only the
+// system can say.
 QString FileErrorReason(const QString& path, bool writing);
 // "The file ... cannot be written: <reason>", with the system's text as reason when no own one fits.
 TError FileWriteError(const QString& path, const QString& systemText);

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ErrorGuard.h"
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "ReportPdf.h"
 #include "ReportPdfOutput.h"
@@ -460,11 +461,11 @@ void TReportMasterFrm::FillChart(TChart* chart)
                 const QVariant time = row.Value(1);
                 const QVariant value = row.Value(2);
                 if (date.typeId() != QMetaType::QDate || !date.toDate().isValid())
-                    throw TError(u"'%1' ist kein gültiges Datum"_s.arg(Shown(date)));
+                    throw OwnMessages::Error(u"MsgNoDate"_s, {Shown(date)});
                 if (time.typeId() != QMetaType::QTime || !time.toTime().isValid())
-                    throw TError(u"'%1' ist keine gültige Uhrzeit"_s.arg(Shown(time)));
+                    throw OwnMessages::Error(u"MsgNoTime"_s, {Shown(time)});
                 if (value.typeId() != QMetaType::Double)
-                    throw TError(u"'%1' ist kein gültiger Gleitkommawert"_s.arg(Shown(value)));
+                    throw OwnMessages::Error(u"MsgNoFloat"_s, {Shown(value)});
                 series->AddXY(Days(date.toDate(), time.toTime()), value.toDouble());
                 return true;
             });

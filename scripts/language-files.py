@@ -336,6 +336,8 @@ TEXTS = {
     "Die Datei oder der Ordner ist nicht vorhanden.":
         ("The file or folder does not exist.", "Le fichier ou le dossier n'existe pas."),
     "Der Datenträger ist voll.": ("The medium is full.", "Le support est plein."),
+    "Ein Teil des Pfades ist eine Datei, kein Ordner.":
+        ("Part of the path is a file, not a folder.", "Une partie du chemin est un fichier, pas un dossier."),
     "Der Datenordner %s ist schreibgeschützt.":
         ("The data folder %s is read-only.", "Le dossier de données %s est protégé en écriture."),
     "In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s.":
@@ -358,6 +360,82 @@ TEXTS = {
     "Die Datei %s ist keine Textdatei: Zeile %s enthält das Byte %s.":
         ("The file %s is not a text file: line %s holds the byte %s.",
          "Le fichier %s n'est pas un fichier texte : la ligne %s contient l'octet %s."),
+    # Values that do not convert
+    "'%s' ist kein gültiger Integerwert":
+        ("'%s' is not a valid integer value", "'%s' n'est pas un nombre entier valide"),
+    "'%s' ist kein gültiger Gleitkommawert":
+        ("'%s' is not a valid floating point value", "'%s' n'est pas un nombre décimal valide"),
+    "'%s' ist keine gültige Uhrzeit": ("'%s' is not a valid time", "'%s' n'est pas une heure valide"),
+    "'%s' ist kein gültiger Wahrheitswert":
+        ("'%s' is not a valid boolean value", "'%s' n'est pas une valeur booléenne valide"),
+    "Der Wert %s liegt außerhalb des Bereichs des Feldes '%s'":
+        ("Value %s is out of range for field '%s'", "La valeur %s est hors des limites du champ '%s'"),
+    "Messwert %s: Zeitpunkt außerhalb des Kalenders (IN=%s)":
+        ("Reading %s: moment outside the calendar (IN=%s)",
+         "Valeur mesurée %s : instant hors du calendrier (IN=%s)"),
+    # The database and its file
+    "Die Datenbank ist nicht geöffnet.": ("The database is not open.", "La base de données n'est pas ouverte."),
+    "Die Tabelle %s ist leer: diese Aktion ist nicht möglich.":
+        ("Table %s is empty: this action is not possible.", "La table %s est vide : cette action est impossible."),
+    "Die Datenbankdatei %s ist nicht vorhanden.":
+        ("Database file %s not found.", "Le fichier de base de données %s est introuvable."),
+    "Die Datenbankdatei %s ist ein Ordner.":
+        ("Database file %s is a folder.", "Le fichier de base de données %s est un dossier."),
+    "Die Datenbankdatei %s kann nicht angelegt werden: der Ordner ist nicht vorhanden.":
+        ("Database file %s cannot be created: the folder does not exist.",
+         "Impossible de créer le fichier de base de données %s : le dossier n'existe pas."),
+    "Die Datenbankdatei %s kann nicht angelegt werden.":
+        ("Database file %s cannot be created.", "Impossible de créer le fichier de base de données %s."),
+    "Die Datenbankdatei %s ist schreibgeschützt.":
+        ("Database file %s is read-only.", "Le fichier de base de données %s est protégé en écriture."),
+    "Die Datenbankdatei %s kann nicht geändert werden: ihr Ordner ist schreibgeschützt.":
+        ("Database file %s cannot be changed: its folder is read-only.",
+         "Impossible de modifier le fichier de base de données %s : son dossier est protégé en écriture."),
+    "Die Datenbankdatei %s wird von einem anderen Programm verwendet.":
+        ("Database file %s is in use by another program.",
+         "Le fichier de base de données %s est utilisé par un autre programme."),
+    "Die Datei %s ist keine Datenbankdatei.":
+        ("File %s is not a database file.", "Le fichier %s n'est pas un fichier de base de données."),
+    "Die Datenbankdatei %s ist beschädigt und muss repariert werden.":
+        ("Database file %s is damaged and needs to be repaired.",
+         "Le fichier de base de données %s est endommagé et doit être réparé."),
+    "Der Datenträger ist voll: die Datenbankdatei %s kann nicht wachsen.":
+        ("The medium is full: database file %s cannot grow.",
+         "Le support est plein : le fichier de base de données %s ne peut pas s'agrandir."),
+    "Die Datenbankdatei %s kann nicht geöffnet werden.":
+        ("Database file %s cannot be opened.", "Impossible d'ouvrir le fichier de base de données %s."),
+    "Lese- oder Schreibfehler in der Datenbankdatei %s.":
+        ("Read or write error on database file %s.",
+         "Erreur de lecture ou d'écriture dans le fichier de base de données %s."),
+    "Keine Berechtigung für die Datenbankdatei %s.":
+        ("No permission to use database file %s.", "Pas d'autorisation pour le fichier de base de données %s."),
+    "Schlüsselverletzung in der Datenbankdatei %s.":
+        ("Key violation in database file %s.", "Violation de clé dans le fichier de base de données %s."),
+    "Nicht genug Arbeitsspeicher für die Datenbankdatei %s.":
+        ("Not enough memory for database file %s.", "Mémoire insuffisante pour le fichier de base de données %s."),
+    "Datenbankfehler in %s.": ("Database error in %s.", "Erreur de base de données dans %s."),
+    "Die Datenbankdatei %s kann für die Reparatur nicht kopiert werden.":
+        ("Database file %s cannot be copied for the repair.",
+         "Impossible de copier le fichier de base de données %s pour la réparation."),
+    "Die Datenbankdatei %s kann nicht durch ihre reparierte Kopie ersetzt werden; die beschädigte Datei bleibt als %s erhalten.":
+        ("Database file %s cannot be replaced by its repaired copy; the damaged file is kept as %s.",
+         "Impossible de remplacer le fichier de base de données %s par sa copie réparée ; "
+         "le fichier endommagé est conservé sous le nom %s."),
+    # Worksheets
+    "Ein Arbeitsblatt fasst höchstens %s Zeilen.":
+        ("A worksheet holds at most %s rows.", "Une feuille de calcul contient au plus %s lignes."),
+    "Ein Arbeitsblatt fasst höchstens %s Spalten.":
+        ("A worksheet holds at most %s columns.", "Une feuille de calcul contient au plus %s colonnes."),
+    "Ein Text in Zeile %s, Spalte %s ist länger als %s Zeichen; das Arbeitsblatt kann ihn nicht aufnehmen.":
+        ("A text in row %s, column %s is longer than %s characters; the worksheet cannot hold it.",
+         "Un texte de la ligne %s, colonne %s dépasse %s caractères ; la feuille de calcul ne peut pas le contenir."),
+    # The card's drive and its files
+    "Laufwerk %s: nicht gefunden": ("Drive %s: not found", "Lecteur %s: introuvable"),
+    "DELETE %s": ("Deleting %s", "Suppression de %s"),
+    "CREATE %s": ("Creating %s", "Création de %s"),
+    "ERROR DELETE : %s": ("Cannot delete %s", "Impossible de supprimer %s"),
+    "Unbekannter Fehler": ("Unknown error", "Erreur inconnue"),
+    "All files (*)": ("All files (*)", "Tous les fichiers (*)"),
 }
 
 SECTION = re.compile(r"^\s*\[(.*)\]\s*$")

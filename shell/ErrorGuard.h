@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "OwnMessages.h"
 #include "TError.h"
 
 #include <exception>
@@ -16,7 +17,7 @@ template <typename F> bool Guarded(QWidget* parent, F&& handler)
     } catch (const std::exception& e) {
         Dialogs::Error(parent, ErrorText(e));
     } catch (...) {
-        Dialogs::Error(parent, QStringLiteral("Unknown error"));
+        Dialogs::Error(parent, ErrorText(OwnMessages::Error(QStringLiteral("MsgUnknownError"), {})));
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "TDatabase.h"
 
+#include "OwnMessages.h"
 #include "TError.h"
 #include "TLangResFrm.h"
 #include "uGlobal.h"
@@ -183,7 +184,9 @@ void TDatabase::CreateDatabase(const QString& path)
         remove(path);
         if (!QFile::rename(building, path)) {
             remove(building);
-            throw TError(u"Database file '%1' cannot be created"_s.arg(QDir::toNativeSeparators(path)));
+            throw TError(u"MsgDbCannotCreate"_s,
+                         u"Database file '%1' cannot be created"_s.arg(QDir::toNativeSeparators(path)),
+                         {QDir::toNativeSeparators(path)});
         }
     }
 }
@@ -234,6 +237,9 @@ void TDatabase::CloseTables()
 
 void TDatabase::OpenOrCreate(const QString& path)
 {
+    // Told as what it is, not as a file that cannot be made or a folder that is missing.
+    if (const QString folder = QFileInfo(path).absolutePath(); OwnMessages::FolderIsReadOnly(folder))
+        throw OwnMessages::Error(u"MsgDataFolderReadOnly"_s, {QDir::toNativeSeparators(folder)});
     if (!QFileInfo::exists(path))
         CreateDatabase(path);
     OpenTables(path);
@@ -293,7 +299,9 @@ void TDatabase::EmptyTables()
 void TDatabase::DeleteCurrentMeasurement()
 {
     if (MessungenTable->IsEmpty())
-        throw TError(u"MessungenTable: Cannot perform this operation on an empty dataset"_s);
+        throw TError(u"MsgEmptyTable"_s,
+                     u"MessungenTable: Cannot perform this operation on an empty dataset"_s,
+                     {u"MessungenTable"_s});
     const bool own = !Database->InTransaction();
     if (own)
         Database->StartTransaction();
@@ -313,7 +321,8 @@ void TDatabase::DeleteCurrentMeasurement()
 void TDatabase::DeleteCurrentCustomer()
 {
     if (KundenTable->IsEmpty())
-        throw TError(u"KundenTable: Cannot perform this operation on an empty dataset"_s);
+        throw TError(u"MsgEmptyTable"_s, u"KundenTable: Cannot perform this operation on an empty dataset"_s,
+                     {u"KundenTable"_s});
     const bool own = !Database->InTransaction();
     if (own)
         Database->StartTransaction();

@@ -101,9 +101,39 @@ QString ErrorText(sqlite3* db, int rc, const QString& fileName)
     }
 }
 
+QString ErrorEntry(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return u"MsgDbLocked"_s;
+    case SQLITE_NOTADB:
+        return u"MsgDbNotADatabase"_s;
+    case SQLITE_CORRUPT:
+        return u"MsgDbDamaged"_s;
+    case SQLITE_FULL:
+        return u"MsgDbFull"_s;
+    case SQLITE_READONLY:
+        return u"MsgDbReadOnly"_s;
+    case SQLITE_CANTOPEN:
+        return u"MsgDbCannotOpen"_s;
+    case SQLITE_IOERR:
+        return u"MsgDbIoError"_s;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return u"MsgDbNoPermission"_s;
+    case SQLITE_CONSTRAINT:
+        return u"MsgDbKeyViolation"_s;
+    case SQLITE_NOMEM:
+        return u"MsgDbNoMemory"_s;
+    default:
+        return u"MsgDbError"_s;
+    }
+}
+
 void Throw(sqlite3* db, int rc, const QString& fileName)
 {
-    throw TStoreError(ErrorText(db, rc, fileName), rc & 0xff);
+    throw TStoreError(ErrorText(db, rc, fileName), rc & 0xff, ErrorEntry(rc), {Native(fileName)});
 }
 
 void Exec(sqlite3* db, const char* sql, const QString& fileName)
@@ -127,7 +157,7 @@ QByteArray QueryText(sqlite3* db, const char* sql, const QString& fileName)
     else if (rc != SQLITE_DONE) {
         const QString text = ErrorText(db, rc, fileName);
         sqlite3_finalize(stmt);
-        throw TStoreError(text, rc & 0xff);
+        throw TStoreError(text, rc & 0xff, ErrorEntry(rc), {Native(fileName)});
     }
     sqlite3_finalize(stmt);
     return result;
@@ -374,12 +404,16 @@ sqlite3* OpenFile(const QString& fileName, bool create)
 {
     const QFileInfo info(fileName);
     if (!create && !info.exists())
-        throw TError(u"Database file '%1' not found"_s.arg(Native(fileName)));
+        throw TError(u"MsgDbNotFound"_s, u"Database file '%1' not found"_s.arg(Native(fileName)),
+                     {Native(fileName)});
     if (info.exists() && info.isDir())
-        throw TError(u"Database file '%1' is a folder"_s.arg(Native(fileName)));
+        throw TError(u"MsgDbIsFolder"_s, u"Database file '%1' is a folder"_s.arg(Native(fileName)),
+                     {Native(fileName)});
     if (create && !info.exists() && !QFileInfo(info.absolutePath()).isDir())
         throw TError(
-            u"Database file '%1' cannot be created: the folder does not exist"_s.arg(Native(fileName)));
+            u"MsgDbNoFolder"_s,
+            u"Database file '%1' cannot be created: the folder does not exist"_s.arg(Native(fileName)),
+            {Native(fileName)});
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
@@ -390,22 +424,28 @@ sqlite3* OpenFile(const QString& fileName, bool create)
                 ? u"Database file '%1' cannot be created (%2)"_s.arg(Native(fileName), SqliteText(db, rc))
                 : ErrorText(db, rc, fileName);
         sqlite3_close(db);
-        throw TError(text);
+        throw TError(create && !info.exists() ? u"MsgDbCannotCreate"_s : ErrorEntry(rc), text,
+                     {Native(fileName)});
     }
     try {
         if (sqlite3_db_readonly(db, "main") == 1)
-            throw TError(u"Database file '%1' is read-only"_s.arg(Native(fileName)));
+            throw TError(u"MsgDbReadOnly"_s, u"Database file '%1' is read-only"_s.arg(Native(fileName)),
+                         {Native(fileName)});
         // Beside the file the store keeps its write-ahead log; a folder that allows no new files
         // would let every change fail later.
         if (!QFileInfo(info.absolutePath()).isWritable())
             throw TError(
-                u"Database file '%1' cannot be changed: its folder is read-only"_s.arg(Native(fileName)));
+                u"MsgDbFolderReadOnly"_s,
+                u"Database file '%1' cannot be changed: its folder is read-only"_s.arg(Native(fileName)),
+                {Native(fileName)});
         sqlite3_busy_timeout(db, 0);
         Exec(db, "PRAGMA locking_mode=EXCLUSIVE", fileName);
         const QByteArray mode = QueryText(db, "PRAGMA journal_mode=WAL", fileName).toLower();
         if (mode != "wal")
-            throw TError(u"Database file '%1' cannot be opened for writing (journal mode %2)"_s.arg(
-                Native(fileName), QString::fromUtf8(mode)));
+            throw TError(u"MsgDbCannotOpen"_s,
+                         u"Database file '%1' cannot be opened for writing (journal mode %2)"_s.arg(
+                             Native(fileName), QString::fromUtf8(mode)),
+                         {Native(fileName)});
         Exec(db, "PRAGMA synchronous=NORMAL", fileName);
         // What a file defines (views, triggers, defaults) may not call functions with effects.
         Exec(db, "PRAGMA trusted_schema=OFF", fileName);

@@ -22,11 +22,18 @@ class TStoreError : public TError
 {
 public:
     TStoreError(const QString& message, int code) : TError(message), code(code) {}
+    TStoreError(const QString& message, int code, const QString& entry, const QStringList& args)
+        : TError(entry, message, args), code(code)
+    {
+    }
     int code;
 };
 
 // The store's own text for a failed call on a file: "Database file '...' is locked by another program".
 QString ErrorText(sqlite3* db, int rc, const QString& fileName);
+// The program's own message that says the same in the user's language; its one argument is the
+// file name.
+QString ErrorEntry(int rc);
 [[noreturn]] void Throw(sqlite3* db, int rc, const QString& fileName);
 
 // Runs statements without results; throws with the store's text.

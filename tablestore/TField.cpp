@@ -213,7 +213,8 @@ int TField::AsInteger() const
         bool ok = false;
         const int n = v.toString().trimmed().toInt(&ok);
         if (!ok)
-            throw TError(u"'%1' is not a valid integer value"_s.arg(v.toString()));
+            throw TError(u"MsgNoInteger"_s, u"'%1' is not a valid integer value"_s.arg(v.toString()),
+                         {v.toString()});
         return n;
     }
     case TFieldType::Float:
@@ -237,7 +238,8 @@ double TField::AsFloat() const
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         if (!ok)
-            throw TError(u"'%1' is not a valid floating point value"_s.arg(v.toString()));
+            throw TError(u"MsgNoFloat"_s, u"'%1' is not a valid floating point value"_s.arg(v.toString()),
+                         {v.toString()});
         return d;
     }
     case TFieldType::Date:
@@ -263,7 +265,7 @@ QDate TField::AsDate() const
     case TFieldType::Memo: {
         const QDate d = TableStore::TextConversion().parseDate(v.toString());
         if (!d.isValid())
-            throw TError(u"'%1' is not a valid date"_s.arg(v.toString()));
+            throw TError(u"MsgNoDate"_s, u"'%1' is not a valid date"_s.arg(v.toString()), {v.toString()});
         return d;
     }
     default:
@@ -283,7 +285,7 @@ QTime TField::AsTime() const
     case TFieldType::Memo: {
         const QTime t = TableStore::TextConversion().parseTime(v.toString());
         if (!t.isValid())
-            throw TError(u"'%1' is not a valid time"_s.arg(v.toString()));
+            throw TError(u"MsgNoTime"_s, u"'%1' is not a valid time"_s.arg(v.toString()), {v.toString()});
         return t;
     }
     default:
@@ -314,7 +316,7 @@ bool TField::AsBoolean() const
             return true;
         if (s.compare(u"false"_s, Qt::CaseInsensitive) == 0)
             return false;
-        throw TError(u"'%1' is not a valid boolean value"_s.arg(s));
+        throw TError(u"MsgNoBoolean"_s, u"'%1' is not a valid boolean value"_s.arg(s), {s});
     }
     if (m_def.type == TFieldType::Float)
         return v.toDouble() != 0;

@@ -288,7 +288,7 @@ void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableD
 TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QList<TTableDef>& schema)
 {
     if (!QFileInfo(path).isFile())
-        throw TError(u"Database file '%1' not found"_s.arg(Native(path)));
+        throw TError(u"MsgDbNotFound"_s, u"Database file '%1' not found"_s.arg(Native(path)), {Native(path)});
     if (schema.isEmpty())
         throw TError(
             u"Database file '%1' cannot be repaired: no table definitions given"_s.arg(Native(path)));
@@ -302,7 +302,9 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     // The damaged copy is taken first and as it is; the repair reads only the copy.
     if (!QFile::copy(path, damaged) || (QFileInfo::exists(wal) && !QFile::copy(wal, damaged + u"-wal"_s))) {
         RemoveDatabaseFile(damaged);
-        throw TError(u"Database file '%1' cannot be copied for the repair"_s.arg(Native(path)));
+        throw TError(u"MsgDbCannotCopy"_s,
+                     u"Database file '%1' cannot be copied for the repair"_s.arg(Native(path)),
+                     {Native(path)});
     }
     result.damagedCopy = damaged;
     try {
@@ -333,8 +335,10 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     if (!ReplaceFile(fresh, path)) {
         RemoveDatabaseFile(fresh);
         throw TError(
+            u"MsgDbNotReplaced"_s,
             u"Database file '%1' cannot be replaced by its repaired copy; the damaged file is kept as "
-            u"'%2'"_s.arg(Native(path), Native(damaged)));
+            u"'%2'"_s.arg(Native(path), Native(damaged)),
+            {Native(path), Native(damaged)});
     }
     return result;
 }

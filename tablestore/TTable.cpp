@@ -9,6 +9,7 @@
 #include <memory>
 #include <QHash>
 #include <QPointer>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -227,7 +228,14 @@ void BindTo(sqlite3_stmt* st, int n, const TBind& b)
 
 [[noreturn]] void ConversionError(const QString& text, const char* what)
 {
-    throw TError(u"'%1' is not a valid %2"_s.arg(text, QLatin1StringView(what)));
+    // The entry of the program's own message that says the same, for the error box.
+    const std::string_view kind(what);
+    const QString entry = kind == "integer value"          ? u"MsgNoInteger"_s
+                          : kind == "floating point value" ? u"MsgNoFloat"_s
+                          : kind == "date"                 ? u"MsgNoDate"_s
+                          : kind == "time"                 ? u"MsgNoTime"_s
+                                                           : u"MsgNoBoolean"_s;
+    throw TError(entry, u"'%1' is not a valid %2"_s.arg(text, QLatin1StringView(what)), {text});
 }
 
 bool IsTextType(TFieldType t)
@@ -290,7 +298,9 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v)
             // Compared before rounding: a value beyond 64 bits has no integer to name.
             if (d < double(std::numeric_limits<qint32>::min()) - 0.5 ||
                 d > double(std::numeric_limits<qint32>::max()) + 0.5)
-                throw TError(u"Value %1 is out of range for field '%2'"_s.arg(FloatText(d), def.name));
+                throw TError(u"MsgOutOfRange"_s,
+                             u"Value %1 is out of range for field '%2'"_s.arg(FloatText(d), def.name),
+                             {FloatText(d), def.name});
             n = qint64(std::llround(d));
         } else {
             bool ok = false;
@@ -299,7 +309,9 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v)
                 ConversionError(v.toString(), "integer value");
         }
         if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-            throw TError(u"Value %1 is out of range for field '%2'"_s.arg(n).arg(def.name));
+            throw TError(u"MsgOutOfRange"_s,
+                         u"Value %1 is out of range for field '%2'"_s.arg(QString::number(n), def.name),
+                         {QString::number(n), def.name});
         return QVariant(n);
     }
     case TFieldType::Float: {
@@ -2072,7 +2084,9 @@ void TTable::Delete()
         Cancel();
     d->EnsureFresh();
     if (!d->hasCur)
-        throw TError(u"%1Cannot perform this operation on an empty dataset"_s.arg(d->Prefix()));
+        throw TError(u"MsgEmptyTable"_s,
+                     u"%1Cannot perform this operation on an empty dataset"_s.arg(d->Prefix()),
+                     {d->tableName});
     sqlite3_stmt* st = d->Stmt(TImpl::Key(TImpl::QDelete), [&] { return d->deleteSql; });
     d->db->EndRead();
     {

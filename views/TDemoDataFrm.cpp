@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "ImportRecords.h"
 #include "MeasurementFile.h"
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "TChart.h"
 #include "TLangResFrm.h"
@@ -40,8 +41,7 @@ QString CardRoot()
 {
     const QString root = Platform::DriveRoot(DataDrive);
     if (root.isEmpty())
-        throw TError(
-            u"Laufwerk %1: nicht gefunden"_s.arg(DataDrive == u' ' ? QString() : QString(DataDrive)));
+        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {DataDrive == u' ' ? QString() : QString(DataDrive)});
     return root;
 }
 
@@ -223,7 +223,7 @@ void TDemoDataFrm::Button2Click()
             const QString path = root + u"TQ5_"_s + Number(p).rightJustified(4, u'0') + u".DAT"_s;
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly))
-                throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+                throw OwnMessages::FileWriteError(path, file.errorString());
             WriteKeyLine(file, u"KN", PadRight(Cell(0, p)));
             WriteKeyLine(file, u"K1", PadRight(Cell(1, p)));
             WriteKeyLine(file, u"K2", PadRight(Cell(6, p)));
@@ -240,7 +240,7 @@ void TDemoDataFrm::Button2Click()
             Label1->repaint();
             // Buffered bytes that fail to reach the disk are only seen by flush (commit misses them).
             if (!file.flush() || !file.commit())
-                throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+                throw OwnMessages::FileWriteError(path, file.errorString());
         }
         StatusBar1->showMessage(Msg(u"Label63"_s));
     });

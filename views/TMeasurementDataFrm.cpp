@@ -3,6 +3,7 @@
 #include "ErrorGuard.h"
 #include "ImportRecords.h"
 #include "MeasurementFile.h"
+#include "OwnMessages.h"
 #include "TChart.h"
 #include "TDatabase.h"
 #include "TLangResFrm.h"
@@ -161,7 +162,7 @@ TMeasurementDataFrm::TReadings TMeasurementDataFrm::ReadReadings(bool withProgre
     TTable* tests = Tests();
     TTable* readings = Readings();
     if (!tests || !readings)
-        throw TError(u"Keine Datenbank geöffnet."_s);
+        throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
     TReadings r;
 
     const int count = readings->RecordCount();
@@ -177,10 +178,10 @@ TMeasurementDataFrm::TReadings TMeasurementDataFrm::ReadReadings(bool withProgre
     TField& uz = readings->FieldByName(u"UZ"_s);
     r.startDate = da.AsDate();
     if (!r.startDate.isValid())
-        throw TError(u"'%1' ist kein gültiges Datum"_s.arg(da.AsString()));
+        throw OwnMessages::Error(u"MsgNoDate"_s, {da.AsString()});
     const QTime startTime = uz.AsTime();
     if (!startTime.isValid())
-        throw TError(u"'%1' ist keine gültige Uhrzeit"_s.arg(uz.AsString()));
+        throw OwnMessages::Error(u"MsgNoTime"_s, {uz.AsString()});
     r.startMsecs = startTime.msecsSinceStartOfDay();
 
     // The values in one pass over the value column alone; the cursor stays on the first row.
@@ -323,7 +324,7 @@ void TMeasurementDataFrm::ExportText(const QString& path) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+        throw OwnMessages::FileWriteError(path, file.errorString());
     QByteArray chunk;
     const int rows = m_grid->RowCount(), cols = m_grid->ColCount();
     for (int r = 0; r < rows; ++r) {
@@ -335,12 +336,12 @@ void TMeasurementDataFrm::ExportText(const QString& path) const
         chunk.append("\r\n");
         if (chunk.size() > (1 << 20)) {
             if (file.write(chunk) != chunk.size())
-                throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+                throw OwnMessages::FileWriteError(path, file.errorString());
             chunk.clear();
         }
     }
     if (file.write(chunk) != chunk.size() || !file.flush() || !file.commit())
-        throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+        throw OwnMessages::FileWriteError(path, file.errorString());
 }
 
 void TMeasurementDataFrm::ExportBitBtnClick()

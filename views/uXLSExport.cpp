@@ -1,5 +1,6 @@
 #include "uXLSExport.h"
 
+#include "OwnMessages.h"
 #include "TError.h"
 #include "Win1252.h"
 
@@ -30,19 +31,19 @@ constexpr qsizetype MaxRecordBytes = 12 + MaxTextBytes;
 // Records are handed to the file whenever this much has gathered.
 constexpr qsizetype FlushSize = 1 << 20;
 
-QString FileError(const QString& path, const QString& message)
+TError FileError(const QString& path, const QString& message, bool writing = true)
 {
-    return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), message);
+    return writing ? OwnMessages::FileWriteError(path, message) : OwnMessages::FileReadError(path, message);
 }
 
-QString RowLimitError()
+TError RowLimitError()
 {
-    return u"Ein Arbeitsblatt fasst höchstens %1 Zeilen."_s.arg(XlsMaxRows);
+    return OwnMessages::Error(u"MsgSheetRows"_s, {QString::number(XlsMaxRows)});
 }
 
-QString ColumnLimitError()
+TError ColumnLimitError()
 {
-    return u"Ein Arbeitsblatt fasst höchstens %1 Spalten."_s.arg(XlsMaxColumns);
+    return OwnMessages::Error(u"MsgSheetColumns"_s, {QString::number(XlsMaxColumns)});
 }
 
 // The number test for every form it accepts; ReadNumber below answers the common ones itself.
@@ -195,10 +196,9 @@ private:
         const QByteArray encoded = Win1252::Encode(text);
         const qsizetype bytes = encoded.size();
         if (bytes > MaxTextBytes)
-            throw TError(u"Ein Text in Zeile %1, Spalte %2 ist länger als %3 Zeichen; das Arbeitsblatt "
-                         u"kann ihn nicht aufnehmen."_s.arg(row + 1)
-                             .arg(column + 1)
-                             .arg(MaxTextBytes));
+            throw OwnMessages::Error(
+                u"MsgSheetText"_s,
+                {QString::number(row + 1), QString::number(column + 1), QString::number(MaxTextBytes)});
         char* p = Room(12 + bytes);
         std::memcpy(p + 12, encoded.constData(), size_t(bytes));
         PutTextHeader(p, row, column, bytes);
@@ -254,7 +254,7 @@ private:
 void WriteRecords(QIODevice& device, const QString& path, TRecordBuffer& records)
 {
     if (records.Size() > 0 && device.write(records.Data(), records.Size()) != records.Size())
-        throw TError(FileError(path, device.errorString()));
+        throw FileError(path, device.errorString());
     records.Clear();
 }
 
@@ -420,14 +420,14 @@ template <typename F> void WriteWorksheet(const QString& path, F&& cells)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw TError(FileError(path, file.errorString()));
+        throw FileError(path, file.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
     records.Bof();
     cells(records, file);
     records.Eof();
     WriteRecords(file, path, records);
     if (!file.flush() || !file.commit())
-        throw TError(FileError(path, file.errorString()));
+        throw FileError(path, file.errorString());
 }
 } // namespace
 
@@ -436,9 +436,9 @@ void ExportCellsToXls(int columnCount, int rowCount, const std::function<QString
 {
     // Refuse before touching the file, so an existing worksheet stays as it was.
     if (rowCount > XlsMaxRows)
-        throw TError(RowLimitError());
+        throw RowLimitError();
     if (columnCount > XlsMaxColumns)
-        throw TError(ColumnLimitError());
+        throw ColumnLimitError();
 
     WriteWorksheet(path, [&](TRecordBuffer& records, QIODevice& file) {
         for (int c = 0; c < columnCount; ++c)
@@ -463,9 +463,9 @@ void ExportGridToXls(const QList<QStringList>& rows, const QString& path)
     for (const QStringList& row : rows)
         columns = std::max(columns, int(row.size()));
     if (rows.size() > XlsMaxRows)
-        throw TError(RowLimitError());
+        throw RowLimitError();
     if (columns > XlsMaxColumns)
-        throw TError(ColumnLimitError());
+        throw ColumnLimitError();
 
     // The file holds the cells column by column, but a row's strings lie together in memory, and
     // reading the table a column at a time fetches every row once per column. So the table is
@@ -510,31 +510,31 @@ QString ConvertCsvToXls(const QString& path)
 
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TError(FileError(outPath, out.errorString()));
+        throw FileError(outPath, out.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
     records.Bof();
     WriteRecords(out, outPath, records);
 
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw TError(FileError(path, in.errorString()));
+        throw FileError(path, in.errorString(), false);
 
     try {
         int row = 0;
         while (!in.atEnd()) {
             QByteArray raw = in.readLine();
             if (raw.isEmpty() && in.error() != QFileDevice::NoError)
-                throw TError(FileError(path, in.errorString()));
+                throw FileError(path, in.errorString(), false);
             if (raw.endsWith('\n'))
                 raw.chop(1);
             if (raw.endsWith('\r'))
                 raw.chop(1);
             if (row >= XlsMaxRows)
-                throw TError(RowLimitError());
+                throw RowLimitError();
             const QString line = Win1252::Decode(raw);
             const QStringList fields = SplitFields(line, u';');
             if (fields.size() > XlsMaxColumns)
-                throw TError(ColumnLimitError());
+                throw ColumnLimitError();
             for (int c = 0; c < fields.size(); ++c)
                 records.Cell(row, c, TrimmedField(fields[c]));
             if (records.Size() >= FlushSize)

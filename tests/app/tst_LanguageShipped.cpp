@@ -1,4 +1,6 @@
 #include "ErrorGuard.h"
+#include "ImportRecords.h"
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationStart.h"
@@ -6,30 +8,51 @@
 #include "TDBGrid.h"
 #include "TestEnv.h"
 #include "TestMain.h"
+#include "TImage.h"
 #include "TIniFile.h"
+#include "TLangResFrm.h"
 #include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
+#include "TSettingsFrm.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uPDF.h"
 #include "uShippedFiles.h"
+#include "uXLSExport.h"
 #include "WindowRegistry.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -84,8 +107,9 @@ QList<TShown> Shown(QWidget* window)
 // Texts that are the same word in English or French as in German.
 bool SameInBothLanguages(const QString& german)
 {
-    static const QStringList same{u"Name"_s,    u"Information"_s, u"OK"_s,       u"Tools"_s,     u"T1 / °C"_s,
-                                  u"T2 / °C"_s, u"dT / °C"_s,     u"4Pa / Pa"_s, u"Flow / m/s"_s};
+    static const QStringList same{
+        u"TQ5 Report 1.075"_s, u"Name"_s,    u"Information"_s, u"OK"_s,       u"Tools"_s,
+        u"T1 / °C"_s,          u"T2 / °C"_s, u"dT / °C"_s,     u"4Pa / Pa"_s, u"Flow / m/s"_s};
     return same.contains(german.trimmed());
 }
 
@@ -103,6 +127,275 @@ QStringList KeysOf(const QString& path)
 int Placeholders(const QString& text)
 {
     return int(text.count(u"%s"_s));
+}
+
+// Only what has words: numbers, marks, paths and codes of one to three capitals (field names,
+// language codes, file types) are no language's.
+QStringList Words(const QStringList& texts)
+{
+    static const QRegularExpression code(u"^[A-Z]{1,3}$"_s);
+    QStringList words;
+    for (QString text : texts) {
+        text = text.trimmed();
+        text.remove(u'&');
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) &&
+            !code.match(text).hasMatch() && !QDir::isAbsolutePath(text))
+            words.append(text);
+    }
+    return words;
+}
+
+// Every text a user reads on a window as it stands: its title, the labels, buttons, check boxes and
+// group titles that are visible, the tab titles, the column titles of its lists and every item
+// of its menu bar, menus included. Found on Qt's own terms, whatever the translation knows of.
+QStringList VisibleTexts(QWidget* window)
+{
+    QStringList out{window->windowTitle()};
+    std::function<void(QMenu*)> menu = [&](QMenu* m) {
+        out.append(m->title());
+        for (QAction* a : m->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            if (a->menu())
+                menu(a->menu());
+            else
+                out.append(a->text());
+        }
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || (w->isWindow() && w != window))
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull())
+            out.append(l->text());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            out.append(b->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            out.append(g->title());
+        else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < c->count(); ++i)
+                out.append(c->itemText(i));
+        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                out.append(t->tabText(i));
+        } else if (auto* v = qobject_cast<QTableView*>(w);
+                   v && v->model() && v->horizontalHeader()->isVisible()) {
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                if (!v->isColumnHidden(c))
+                    out.append(v->model()->headerData(c, Qt::Horizontal).toString());
+        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && a->menu())
+                    menu(a->menu());
+        }
+    }
+    return Words(out);
+}
+
+// The same on every page of every tab of the window, each page shown in turn.
+QStringList TextsOfEveryPage(QWidget* window)
+{
+    QStringList out = VisibleTexts(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        // Its own page in the tabs around it first, so that it can be seen at all.
+        for (QWidget* w = tabs; w && w != window; w = w->parentWidget()) {
+            auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+            if (auto* outer = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
+                outer->setCurrentWidget(w);
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            out += VisibleTexts(window);
+        }
+        tabs->setCurrentIndex(0);
+    }
+    return out;
+}
+
+// The texts of the message box that raise() shows through the real dialog seam, answered with
+// answer.
+QStringList BoxTexts(const std::function<void()>& raise, QMessageBox::StandardButton answer)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        texts = VisibleTexts(box);
+        box->button(answer)->click();
+    });
+    raise();
+    return texts;
+}
+
+// Makes a folder take no new files for its lifetime: without write permission, and for root, who
+// writes into such folders all the same, immutable.
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(const QString& folder) : m_folder(folder)
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            m_immutable = SetImmutable(true);
+            return;
+        }
+#endif
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~TReadOnlyFolder()
+    {
+#ifdef Q_OS_LINUX
+        if (m_immutable)
+            SetImmutable(false);
+#endif
+        QFile::setPermissions(m_folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+    // True when no file can be made in the folder now.
+    bool Works() const
+    {
+        return !QFile(m_folder + u"/probe"_s).open(QIODevice::WriteOnly);
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    bool SetImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool done = false;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+    bool m_immutable = false;
+#endif
+    QString m_folder;
+};
+
+// An error raised by the code that meets it, and the own message the error box must show for it.
+struct TErrorCase
+{
+    QString entry;
+    // Its arguments, given the folder the case works in; with a reason, the last one is the
+    // reason's entry, whose text fills it.
+    std::function<QStringList(const QString& folder)> args;
+    QString reason;
+    std::function<void(const QString& folder)> raise;
+    // Questions asked before the error, each answered Yes.
+    int questions = 0;
+};
+
+const QMap<QString, TErrorCase>& ErrorCases()
+{
+    auto fixed = [](QStringList args) { return [args](const QString&) { return args; }; };
+    static const QMap<QString, TErrorCase> cases{
+        {u"card: integer"_s,
+         {u"MsgNoInteger"_s, fixed({u"x1"_s}), {}, [](const QString&) { StrToInt(u"x1"_s); }}},
+        {u"card: decimal"_s,
+         {u"MsgNoFloat"_s, fixed({u"1,5"_s}), {}, [](const QString&) { StrToFloat(u"1,5"_s); }}},
+        {u"card: time"_s,
+         {u"MsgNoTime"_s, fixed({u"25:99"_s}), {}, [](const QString&) { StrToTime(u"25:99"_s); }}},
+        {u"card: date"_s,
+         {u"MsgNoDate"_s, fixed({u"31.02.24"_s}), {}, [](const QString&) { StrToCardDate(u"31.02.24"_s); }}},
+        {u"card: reading beyond the calendar"_s,
+         {u"MsgOutOfCalendar"_s,
+          fixed({u"3"_s, u"1e300"_s}),
+          {},
+          [](const QString&) {
+              TMessdaten test;
+              test.SD = u"01.02.24"_s;
+              test.SU = u"10:00:00"_s;
+              test.IN = u"1e300"_s;
+              test.Prepare();
+              QDate date;
+              QTime time;
+              test.MomentOf(2, &date, &time);
+          }}},
+        {u"worksheet: too many rows"_s,
+         {u"MsgSheetRows"_s,
+          fixed({QString::number(XlsMaxRows)}),
+          {},
+          [](const QString& folder) {
+              ExportCellsToXls(
+                  1, XlsMaxRows + 1, [](int, int) { return QString(); }, folder + u"/a.xls"_s);
+          }}},
+        {u"worksheet: folder missing"_s,
+         {u"MsgCannotWrite"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/none/a.xls"_s), u"MsgNotFound"_s};
+          },
+          u"MsgNotFound"_s,
+          [](const QString& folder) {
+              ExportGridToXls(QList<QStringList>{{u"1"_s}}, folder + u"/none/a.xls"_s);
+          }}},
+        {u"logo: not a picture"_s,
+         {u"MsgNoPicture"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/logo.png"_s)};
+          },
+          {},
+          [](const QString& folder) {
+              QVERIFY(WriteAll(folder + u"/logo.png"_s, "no picture"));
+              TImage().LoadFromFile(folder + u"/logo.png"_s);
+          }}},
+        {u"PDF: folder missing"_s,
+         {u"MsgCannotWrite"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/none/a.pdf"_s), u"MsgNotFound"_s};
+          },
+          u"MsgNotFound"_s,
+          [](const QString& folder) {
+              TPrintPDF pdf;
+              pdf.FileName = folder + u"/none/a.pdf"_s;
+              pdf.BeginDocument();
+              pdf.FinishDocument();
+          }}},
+        {u"store: value of a field"_s,
+         {u"MsgNoInteger"_s,
+          fixed({u"12a"_s}),
+          {},
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder + u"/T.DB"_s);
+              db.MessungenTable->Append();
+              db.MessungenTable->FieldByName(u"MKUNDENID"_s).SetAsString(u"12a"_s);
+          }}},
+        {u"store: empty table"_s,
+         {u"MsgEmptyTable"_s,
+          fixed({u"KundenTable"_s}),
+          {},
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder + u"/T.DB"_s);
+              db.DeleteCurrentCustomer();
+          }}},
+        {u"store: file is a folder"_s,
+         {u"MsgDbIsFolder"_s,
+          [](const QString& folder) { return QStringList{QDir::toNativeSeparators(folder)}; },
+          {},
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder);
+          }}},
+        {u"anything else"_s, {u"MsgUnknownError"_s, fixed({}), {}, [](const QString&) { throw 1; }}},
+        {u"settings: repair without a database"_s,
+         {u"MsgNoDatabase"_s,
+          fixed({}),
+          {},
+          [](const QString&) {
+              TSettingsFrm settings;
+              settings.Button3Click();
+          },
+          1}},
+    };
+    return cases;
 }
 
 } // namespace
@@ -236,7 +529,9 @@ private slots:
                 const TShown& de = german[window][i];
                 const QString where = window + u'.' + de.key + u": "_s + de.text + u" -> "_s + now[i].text;
                 QVERIFY2(shipped.ValueExists(window, de.key), qPrintable(u"not in the file: "_s + where));
-                if (!de.text.trimmed().isEmpty() && !SameInBothLanguages(de.text))
+                // The German program names this file type in English already.
+                const bool englishInGerman = code == u"ENG"_s && de.text == u"All files (*)"_s;
+                if (!de.text.trimmed().isEmpty() && !SameInBothLanguages(de.text) && !englishInGerman)
                     QVERIFY2(now[i].text.trimmed() != de.text.trimmed(), qPrintable(u"German: "_s + where));
                 QVERIFY2(Placeholders(now[i].text) == Placeholders(de.text), qPrintable(where));
             }
@@ -247,6 +542,91 @@ private slots:
                          qPrintable(window + u": "_s + w->windowTitle()));
         }
         QCOMPARE(Windows::Find(u"MainFrm"_s)->windowTitle(), u"TQ5 Report 1.075"_s);
+    }
+
+    // Errors raised below the windows reach the error box in the chosen language: German as built
+    // in, English and French as the shipped files give them.
+    void errorsSpeakTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        for (const QString& name : ErrorCases().keys())
+            for (const QString& code : OfferedLanguages())
+                QTest::newRow(qPrintable(name + u", "_s + code)) << name << code;
+    }
+    void errorsSpeakTheChosenLanguage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        const TErrorCase& c = ErrorCases()[name];
+        InstallShippedFiles();
+        TLangResFrm catalogue;
+        TranslateForm(&catalogue, code);
+        const QString folder = GetDataFolder();
+
+        TScriptedDialogs dialogs;
+        for (int i = 0; i < c.questions; ++i)
+            dialogs.ExpectMessage(QMessageBox::Yes);
+        dialogs.ExpectMessage();
+        Guarded(nullptr, [&] { c.raise(folder); });
+        QCOMPARE(dialogs.messages.size(), c.questions + 1);
+        QCOMPARE(int(dialogs.messages.last().icon), int(Dialogs::Icon::Error));
+
+        const TIniFile file(ShippedLanguageFile(code));
+        auto text = [&](const QString& entry) { return file.ReadString(u"LangResFrm"_s, entry, {}); };
+        auto german = [&](const QString& entry) { return OwnMessages::DefaultText(entry); };
+        auto filled = [&](const std::function<QString(const QString&)>& of) {
+            QStringList args = c.args(folder);
+            if (!c.reason.isEmpty())
+                args.last() = of(c.reason);
+            return FormatPattern(of(c.entry), args);
+        };
+        QVERIFY(!text(c.entry).isEmpty());
+        QCOMPARE(dialogs.messages.last().text, filled(text));
+        if (code == u"DEU"_s)
+            QCOMPARE(dialogs.messages.last().text, filled(german));
+        else
+            QVERIFY2(text(c.entry) != german(c.entry), qPrintable(text(c.entry)));
+    }
+
+    // A data folder that takes no files is told as read-only, whether it is there and read-only or
+    // could not be made at all because the folder above it is read-only.
+    void readOnlyDataFolderIsToldAsReadOnly_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::newRow("read-only, no database yet") << u"empty"_s;
+        QTest::newRow("read-only, with its database") << u"database"_s;
+        QTest::newRow("not made, the folder above read-only") << u"missing"_s;
+    }
+    void readOnlyDataFolderIsToldAsReadOnly()
+    {
+        QFETCH(QString, setUp);
+        const QString data = GetDataFolder();
+        if (setUp == u"database"_s) {
+            TDatabase db;
+            db.OpenOrCreate(TDatabase::DatabasePath());
+            db.CloseTables();
+        }
+        if (setUp == u"missing"_s)
+            QVERIFY(QDir(data).removeRecursively());
+        TReadOnlyFolder readOnly(setUp == u"missing"_s ? QFileInfo(data).absolutePath() : data);
+        QVERIFY2(readOnly.Works(), "the folder still takes files");
+        // At the first show the database cannot be made or opened; at the end the settings file
+        // and the company data cannot be written.
+        TScriptedDialogs dialogs;
+        for (int i = 0; i < 3; ++i)
+            dialogs.ExpectMessage();
+        StartProgram();
+        m_program->MainFrm()->show();
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 u"Der Datenordner %1 ist schreibgeschützt."_s.arg(QDir::toNativeSeparators(data)));
+        m_program.reset();
+        QCOMPARE(dialogs.messages.size(), 3);
+        const QString settings = QDir::toNativeSeparators(data + u"/TQ5Report.INI"_s);
+        for (int i : {1, 2})
+            QCOMPARE(dialogs.messages[i].text,
+                     u"Die Datei %1 kann nicht geschrieben werden: Zugriff verweigert."_s.arg(settings));
     }
 
     // French chosen in the language dialog: the lists' column titles follow at once, Qt's own
@@ -321,6 +701,104 @@ private slots:
         QCOMPARE(again.button(QMessageBox::Yes)->text(), u"&Yes"_s);
         QCOMPARE(titles(main->KundenDBGrid).value(0),
                  TIniFile(ShippedLanguageFile(u"ENG"_s)).ReadString(u"LangResFrm"_s, u"Label33"_s, {}));
+    }
+
+    // A tour of the main window with its menus and lists, the settings dialog, the language dialog,
+    // the curve window and an error box, once in each language: nothing the French tour shows is
+    // a German or English text of the same tour, unless the French file says the same.
+    void frenchTourOfTheWindows()
+    {
+        InstallShippedFiles();
+        StartProgram();
+        TMainFrm* main = m_program->MainFrm();
+        main->show();
+        QTRY_COMPARE(main->windowTitle(), u"TQ5 Report 1.075"_s);
+        // A customer with one test and its readings, so that the curve window has a curve.
+        main->KundenTable->Append();
+        main->KundenTable->FieldByName(u"KN"_s).SetAsString(u"4711"_s);
+        main->KundenTable->FieldByName(u"K1"_s).SetAsString(u"Kalvorndest"_s);
+        main->KundenTable->Post();
+        main->MessungenTable->Append();
+        main->MessungenTable->FieldByName(u"SD"_s).SetAsDate(QDate(2024, 2, 1));
+        main->MessungenTable->FieldByName(u"SU"_s).SetAsTime(QTime(8, 0));
+        main->MessungenTable->FieldByName(u"MTNR"_s).SetAsInteger(1);
+        main->MessungenTable->FieldByName(u"MT"_s).SetAsString(u"4711"_s);
+        main->MessungenTable->FieldByName(u"IN"_s).SetAsString(u"1"_s);
+        main->MessungenTable->FieldByName(u"KS"_s).SetAsString(u"1"_s);
+        main->MessungenTable->Post();
+        for (int i = 0; i < 5; ++i) {
+            main->MessdatenTable->Append();
+            main->MessdatenTable->FieldByName(u"DA"_s).SetAsDate(QDate(2024, 2, 1));
+            main->MessdatenTable->FieldByName(u"UZ"_s).SetAsTime(QTime(8, 0, i));
+            main->MessdatenTable->FieldByName(u"MW"_s).SetAsFloat(10 + i);
+            main->MessdatenTable->Post();
+        }
+
+        auto* language = Windows::Get<TLangSettingsFrm>(u"LangSettingsFrm"_s);
+        QWidget* settings = Windows::Find(u"SettingsFrm"_s);
+        QWidget* curve = Windows::Find(u"MeasurementDataFrm"_s);
+        QVERIFY(language && settings && curve);
+        auto tour = [&](const QString& code) {
+            language->ComboBox1->setCurrentIndex(language->ComboBox1->findText(code));
+            emit language->ComboBox1->activated(language->ComboBox1->currentIndex());
+            QHash<QString, QStringList> shown;
+            shown[u"main window"_s] = TextsOfEveryPage(main);
+            for (QWidget* w : {static_cast<QWidget*>(language), settings}) {
+                w->show();
+                shown[w->objectName()] = TextsOfEveryPage(w);
+                w->hide();
+            }
+            main->DataBitBtnClick();
+            if (!curve->isVisible())
+                return shown;
+            shown[u"curve window"_s] = TextsOfEveryPage(curve);
+            curve->hide();
+            shown[u"error box"_s] =
+                BoxTexts([&] { Guarded(main, [] { StrToInt(u"x1"_s); }); }, QMessageBox::Ok);
+            // The names of the file types the customer import offers (the dialog itself is Qt's).
+            {
+                TScriptedDialogs dialogs;
+                dialogs.ExpectMessage(QMessageBox::Yes);
+                dialogs.ExpectFile({});
+                static_cast<TSettingsFrm*>(settings)->Button6Click();
+                QStringList names;
+                for (const QString& type : dialogs.files.value(0).filter.split(u";;"_s))
+                    names.append(type.section(u'(', 0, 0));
+                shown[u"file types"_s] = Words(names);
+            }
+            // A question with Qt's standard buttons: shall the customer go?
+            main->PageControl->setCurrentIndex(0);
+            shown[u"question box"_s] = BoxTexts([&] { main->KdDeleteBitBtnClick(); }, QMessageBox::No);
+            return shown;
+        };
+        const QHash<QString, QStringList> german = tour(u"DEU"_s);
+        const QHash<QString, QStringList> english = tour(u"ENG"_s);
+        const QHash<QString, QStringList> french = tour(u"FRA"_s);
+        QCOMPARE(french.keys().size(), 7);
+        QCOMPARE(german.keys().size(), 7);
+        QCOMPARE(main->KundenTable->RecordCount(), 1);
+
+        // The words that are French too: every text the French file holds.
+        QSet<QString> alsoFrench;
+        const TIniFile fra(ShippedLanguageFile(u"FRA"_s));
+        for (const QString& section : fra.ReadSections())
+            for (const QString& key : fra.ReadSection(section))
+                alsoFrench.insert(fra.ReadString(section, key, {}).remove(u'&'));
+        // The report catalogue gives the liquid-gas report its English title in French too.
+        const QString liquidGasTitle = u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s;
+        QStringList left;
+        for (auto it = french.begin(); it != french.end(); ++it) {
+            QVERIFY2(!it.value().isEmpty() && !german[it.key()].isEmpty(), qPrintable(it.key()));
+            for (const QString& text : it.value()) {
+                if (alsoFrench.contains(text) || SameInBothLanguages(text) || text == liquidGasTitle)
+                    continue;
+                if (german[it.key()].contains(text))
+                    left.append(u"German: "_s + it.key() + u": "_s + text);
+                if (english[it.key()].contains(text))
+                    left.append(u"English: "_s + it.key() + u": "_s + text);
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u"\n"_s)));
     }
 
     void germanFileHoldsTheBuiltInTexts()

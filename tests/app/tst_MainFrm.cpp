@@ -499,7 +499,8 @@ private slots:
         rig.main->SearchEdit->setText(u"xyz"_s);
         rig.main->SearchBitBtnClick();
         QTRY_COMPARE(dialogs.messages.size(), 2);
-        QVERIFY(dialogs.messages[0].text.contains(u"is damaged and needs to be repaired"_s));
+        QVERIFY2(dialogs.messages[0].text.contains(u"ist beschädigt und muss repariert werden"_s),
+                 qPrintable(dialogs.messages[0].text));
         QCOMPARE(dialogs.messages[1].title, u"Datenbankfehler"_s);
         QCOMPARE(dialogs.messages[1].text,
                  u"Die Datenbank wurde beschädigt.\rBitte führen Sie die Reparaturfunktion aus."_s);

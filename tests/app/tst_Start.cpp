@@ -305,7 +305,9 @@ private slots:
         for (const auto& m : dialogs.messages)
             QCOMPARE(int(m.icon), int(Dialogs::Icon::Error));
         const QString last = dialogs.messages.last().text;
-        QVERIFY2(last.contains(u"TQ5Report.INI"_s) && last.contains(u"Not a directory"_s), qPrintable(last));
+        QVERIFY2(last.contains(u"TQ5Report.INI"_s) &&
+                     last.contains(u"Ein Teil des Pfades ist eine Datei, kein Ordner."_s),
+                 qPrintable(last));
     }
 
 #ifdef TQ5_MENU_QUIT

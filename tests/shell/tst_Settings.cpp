@@ -299,7 +299,9 @@ private slots:
         QVERIFY(!Guarded(nullptr, [] { SaveSettings(); }));
         QCOMPARE(dialogs.messages.size(), 1);
         const QString text = dialogs.messages[0].text;
-        QVERIFY2(text.contains(u"TQ5Report.INI"_s) && text.contains(u"Not a directory"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"TQ5Report.INI"_s) &&
+                     text.contains(u"Ein Teil des Pfades ist eine Datei, kein Ordner."_s),
+                 qPrintable(text));
         QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
         DeleteReportPdfs(); // quietly nothing
     }

@@ -356,8 +356,10 @@ private slots:
             frm.ExportBitBtnClick();
             QCOMPARE(dialogs.messages.size(), 1);
             QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
-            QVERIFY2(dialogs.messages[0].text.startsWith(blocker + u"/out: "_s),
-                     qPrintable(dialogs.messages[0].text));
+            QCOMPARE(
+                dialogs.messages[0].text,
+                u"Die Datei %1 kann nicht geschrieben werden: Ein Teil des Pfades ist eine Datei, kein Ordner."_s
+                    .arg(QDir::toNativeSeparators(blocker + u"/out"_s)));
         }
     }
 

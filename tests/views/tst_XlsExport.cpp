@@ -273,21 +273,26 @@ private slots:
         }
     }
 
-    // A folder that cannot be written (here: a "folder" that is a plain file, which holds even for root).
-    void unwritableFolderGivesFileSystemMessage()
+    // A folder that cannot be written (here: a "folder" that is a plain file, which holds even for
+    // root): the error names the file and says why in the program's own words, which the error box
+    // shows in the user's language.
+    void unwritableFolderGivesTheReason()
     {
         const QString blocker = Path(u"blocker"_s);
         QVERIFY(WriteAll(blocker, "x"));
         const QString path = blocker + u"/out.xls"_s;
-        QString message;
+        TError error(QString{});
         try {
             ExportGridToXls(QList<QStringList>{{u"1"_s}}, path);
+            QFAIL("no error");
         } catch (const TError& e) {
-            message = e.message();
+            error = e;
         }
-        QVERIFY2(message.startsWith(QDir::toNativeSeparators(path) + u": "_s) &&
-                     message.size() > path.size() + 4,
-                 qPrintable(message));
+        QCOMPARE(error.entry(), u"MsgCannotWrite"_s);
+        QCOMPARE(error.reasonEntry(), u"MsgNotAFolder"_s);
+        QCOMPARE(error.message(),
+                 u"Die Datei %1 kann nicht geschrieben werden: Ein Teil des Pfades ist eine Datei, "
+                 u"kein Ordner."_s.arg(QDir::toNativeSeparators(path)));
         QCOMPARE(ReadAll(blocker), QByteArray("x"));
     }
 
