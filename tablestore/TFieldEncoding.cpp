@@ -85,6 +85,21 @@ void BindTo(sqlite3_stmt* st, int n, const TBind& b)
     }
 }
 
+QVariant BoundValue(const TBind& b)
+{
+    switch (b.kind) {
+    case TBind::Null:
+        break;
+    case TBind::Int:
+        return QVariant(b.i);
+    case TBind::Float:
+        return QVariant(b.f);
+    case TBind::Text:
+        return QVariant(QString::fromStdString(b.text));
+    }
+    return {};
+}
+
 bool IsTextType(TFieldType t)
 {
     return t == TFieldType::String || t == TFieldType::Memo;

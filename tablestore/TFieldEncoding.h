@@ -74,6 +74,10 @@ TBind BindOfCell(const TRows& rows, int r, int col);
 
 void BindTo(sqlite3_stmt* st, int n, const TBind& b);
 
+// A bound value as a QVariant of its kind (null, qint64, double or QString), to be brought to a
+// field's type with Coerce.
+QVariant BoundValue(const TBind& b);
+
 bool IsTextType(TFieldType t);
 
 // A value brought to the field's own type: null, QString, qint64, double, QDate, QTime or bool.

@@ -682,23 +682,7 @@ void TTable::Append()
     d->EnsureFresh(false);
     d->buf.assign(size_t(d->Columns()), QVariant());
     if (d->Linked()) {
-        const TBind& link = d->filter;
-        const TFieldDef& def = d->fieldDefs[d->detailCol];
-        QVariant v;
-        switch (link.kind) {
-        case TBind::Null:
-            break;
-        case TBind::Int:
-            v = QVariant(link.i);
-            break;
-        case TBind::Float:
-            v = QVariant(link.f);
-            break;
-        case TBind::Text:
-            v = QVariant(QString::fromStdString(link.text));
-            break;
-        }
-        d->buf[size_t(d->detailCol)] = Coerce(def, v);
+        d->buf[size_t(d->detailCol)] = Coerce(d->fieldDefs[d->detailCol], BoundValue(d->filter));
     }
     d->modified = false;
     d->SetState(TDataSetState::Insert);
