@@ -195,7 +195,9 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v)
                 return {};
             d = TableStore::TextConversion().parseDate(v.toString());
         }
-        if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        // Years 1 to 9999, by day number: an import checks a date for every reading.
+        static const qint64 first = QDate(1, 1, 1).toJulianDay(), last = QDate(9999, 12, 31).toJulianDay();
+        if (!d.isValid() || d.toJulianDay() < first || d.toJulianDay() > last)
             ConversionError(v.toString(), "date");
         return QVariant(d);
     }

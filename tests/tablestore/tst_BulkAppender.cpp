@@ -53,6 +53,10 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("read");
         QTest::newRow("date") << u"BORN"_s << QVariant(QDate(1999, 12, 31)) << QVariant(QDate(1999, 12, 31));
+        QTest::newRow("first day of year 1")
+            << u"BORN"_s << QVariant(QDate(1, 1, 1)) << QVariant(QDate(1, 1, 1));
+        QTest::newRow("last day of 9999")
+            << u"BORN"_s << QVariant(QDate(9999, 12, 31)) << QVariant(QDate(9999, 12, 31));
         QTest::newRow("date as text") << u"BORN"_s << QVariant(u"01.02.03"_s) << QVariant(QDate(2003, 2, 1));
         QTest::newRow("time, milliseconds dropped")
             << u"AT"_s << QVariant(QTime(9, 5, 7, 900)) << QVariant(QTime(9, 5, 7));
@@ -202,6 +206,9 @@ private slots:
         } catch (const TError& e) {
             QCOMPARE(e.message(), u"'31.02.20' is not a valid date"_s);
         }
+        // Days the file's "YYYY-MM-DD" cannot hold.
+        for (const QDate day : {QDate(10000, 1, 1), QDate(-1, 12, 31)})
+            QVERIFY_THROWS_EXCEPTION(TError, rows.SetValue(0, day));
         rows.Append();
         rows.Finish();
         f.db.Commit();
