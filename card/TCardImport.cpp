@@ -338,14 +338,14 @@ void TCardImport::AddReading(const QString& row)
         QTime time;
         rd.collector.MomentOf(rd.rows, &date, &time);
         TBulkAppender& table = *rd.table;
-        table.SetValue(0, date);
-        table.SetValue(1, time);
+        table.SetDate(0, date);
+        table.SetTime(1, time);
         double value = 0;
         // The instrument measures in single precision; a value beyond it is no reading. Up to half
         // a unit in the last place above FLT_MAX a value still rounds to FLT_MAX.
         constexpr double kFloatOverflow = 0x1.ffffffp127;
         if (IsNumber(ReadingValueText(row), &value) && std::abs(value) < kFloatOverflow)
-            table.SetValue(2, double(float(value)));
+            table.SetFloat(2, double(float(value)));
         table.Append();
         break;
     }

@@ -3,6 +3,7 @@
 #include "TError.h"
 #include "TTableImpl.h"
 
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,8 @@ struct TBulkAppender::TImpl
     sqlite3_stmt* insert = nullptr;
     QList<TFieldDef> defs;     // the named fields
     std::vector<TBind> values; // the next row's values of the named fields
+    // The day each date field's stored text was last made for: many rows share a day.
+    std::vector<qint64> days;
     bool hasLink = false;
     TBind link;
     quint64* version = nullptr;
@@ -48,6 +51,16 @@ struct TBulkAppender::TImpl
         const int rc = sqlite3_exec(t.Handle(), sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             t.Fail(rc);
+    }
+
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
+
+    // The slot of the k-th field when it is of the type; nullptr otherwise.
+    TBind* Slot(int k, TFieldType type)
+    {
+        if (k < 0 || k >= defs.size() || defs[k].type != type)
+            return nullptr;
+        return &values[size_t(k)];
     }
 
     void CheckOpen() const
@@ -88,6 +101,7 @@ TBulkAppender::TBulkAppender(TTable& table, const QStringList& fieldNames) : d(s
         marks = marks.isEmpty() ? "?" : "?, " + marks;
     }
     d->values.resize(size_t(d->defs.size()));
+    d->days.assign(size_t(d->defs.size()), TImpl::NoDay);
     const QByteArray sql = names.isEmpty()
                                ? "INSERT INTO " + t.qtable + " DEFAULT VALUES"
                                : "INSERT INTO " + t.qtable + " (" + names + ") VALUES (" + marks + ")";
@@ -111,6 +125,37 @@ void TBulkAppender::SetValue(int k, const QVariant& value)
     if (def.type == TFieldType::String && v.typeId() == QMetaType::QString && v.toString().size() > def.size)
         v = v.toString().left(def.size);
     d->values[size_t(k)] = StorageOf(def, v);
+    d->days[size_t(k)] = TImpl::NoDay;
+}
+
+void TBulkAppender::SetDate(int k, QDate value)
+{
+    TBind* b = d->Slot(k, TFieldType::Date);
+    if (!b || !DateFits(value))
+        return SetValue(k, value.isValid() ? QVariant(value) : QVariant());
+    // The text stays in the slot while the row goes in; it is made again for another day only.
+    qint64& day = d->days[size_t(k)];
+    if (day != value.toJulianDay()) {
+        StoreDate(value, *b);
+        day = value.toJulianDay();
+    }
+    b->kind = TBind::Text;
+}
+
+void TBulkAppender::SetTime(int k, QTime value)
+{
+    TBind* b = d->Slot(k, TFieldType::Time);
+    if (!b || !value.isValid())
+        return SetValue(k, value.isValid() ? QVariant(value) : QVariant());
+    StoreTime(value, *b);
+}
+
+void TBulkAppender::SetFloat(int k, double value)
+{
+    TBind* b = d->Slot(k, TFieldType::Float);
+    if (!b)
+        return SetValue(k, value);
+    StoreFloat(value, *b);
 }
 
 void TBulkAppender::Append()

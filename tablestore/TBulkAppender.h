@@ -3,7 +3,9 @@
 #include "TTableDefs.h"
 
 #include <memory>
+#include <QDate>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 class TTable;
@@ -27,6 +29,11 @@ public:
 
     // The value of the next row for the k-th named field; a null QVariant leaves the field empty.
     void SetValue(int k, const QVariant& value);
+    // The same for a value of a date, time or float field, without the way through QVariant: an
+    // import sets millions of them. An invalid date or time leaves the field empty.
+    void SetDate(int k, QDate value);
+    void SetTime(int k, QTime value);
+    void SetFloat(int k, double value);
     // Stores the row; the next row starts with every field empty.
     void Append();
     // Rows appended and not taken back.

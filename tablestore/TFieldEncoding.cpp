@@ -195,9 +195,7 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v)
                 return {};
             d = TableStore::TextConversion().parseDate(v.toString());
         }
-        // Years 1 to 9999, by day number: an import checks a date for every reading.
-        static const qint64 first = QDate(1, 1, 1).toJulianDay(), last = QDate(9999, 12, 31).toJulianDay();
-        if (!d.isValid() || d.toJulianDay() < first || d.toJulianDay() > last)
+        if (!DateFits(d))
             ConversionError(v.toString(), "date");
         return QVariant(d);
     }
@@ -255,23 +253,43 @@ TBind StorageOf(const TFieldDef& def, const QVariant& v)
         b.i = v.toBool() ? 1 : 0;
         break;
     case TFieldType::Float:
-        b.kind = TBind::Float;
-        b.f = v.toDouble();
+        StoreFloat(v.toDouble(), b);
         break;
-    case TFieldType::Date: {
-        char buf[10];
-        b.kind = TBind::Text;
-        b.text.assign(buf, size_t(FormatIsoDate(v.toDate(), buf)));
+    case TFieldType::Date:
+        StoreDate(v.toDate(), b);
         break;
-    }
-    case TFieldType::Time: {
-        char buf[8];
-        b.kind = TBind::Text;
-        b.text.assign(buf, size_t(FormatIsoTime(v.toTime(), buf)));
+    case TFieldType::Time:
+        StoreTime(v.toTime(), b);
         break;
-    }
     }
     return b;
+}
+
+bool DateFits(QDate d)
+{
+    // By day number: an import checks a date for every reading.
+    static const qint64 first = QDate(1, 1, 1).toJulianDay(), last = QDate(9999, 12, 31).toJulianDay();
+    return d.isValid() && d.toJulianDay() >= first && d.toJulianDay() <= last;
+}
+
+void StoreFloat(double v, TBind& b)
+{
+    b.kind = TBind::Float;
+    b.f = v;
+}
+
+void StoreDate(QDate d, TBind& b)
+{
+    char buf[10];
+    b.kind = TBind::Text;
+    b.text.assign(buf, size_t(FormatIsoDate(d, buf)));
+}
+
+void StoreTime(QTime t, TBind& b)
+{
+    char buf[8];
+    b.kind = TBind::Text;
+    b.text.assign(buf, size_t(FormatIsoTime(t, buf)));
 }
 
 // Appends the value as the file keeps it to the last row of rows; v is of the field's type.

@@ -2,6 +2,8 @@
 
 #include "TTableDefs.h"
 
+#include <QDate>
+#include <QTime>
 #include <QVariant>
 #include <string>
 
@@ -85,6 +87,14 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v);
 
 // The value as the file keeps it; v is already of the field's type.
 TBind StorageOf(const TFieldDef& def, const QVariant& v);
+
+// The file keeps dates of the years 1 to 9999.
+bool DateFits(QDate d);
+// The stored forms of a float, a date that fits and a valid time (to the second) of a field of
+// that type, as StorageOf gives them.
+void StoreFloat(double v, TBind& b);
+void StoreDate(QDate d, TBind& b);
+void StoreTime(QTime t, TBind& b);
 
 // Appends the value as the file keeps it to the last row of rows; v is of the field's type.
 void AppendStored(TRows& rows, const TFieldDef& def, const QVariant& v);

@@ -91,6 +91,52 @@ private slots:
         QCOMPARE(stored[1][0], stored[0][0]);
     }
 
+    // The typed setters keep what SetValue keeps, also when a row's day repeats the last one's or
+    // a value came the other way in between.
+    void typedSettersKeepWhatSetValueKeeps()
+    {
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        f.db.StartTransaction();
+        TBulkAppender rows(f.people, {u"BORN"_s, u"AT"_s, u"SCORE"_s});
+        const QDate d1(2010, 3, 14), d2(2010, 3, 15);
+        rows.SetDate(0, d1);
+        rows.SetTime(1, QTime(23, 59, 59, 999));
+        rows.SetFloat(2, 0.1f);
+        rows.Append();
+        rows.SetDate(0, d1);
+        rows.Append();
+        rows.SetValue(0, u"02.01.20"_s);
+        rows.Append();
+        rows.SetDate(0, d1);
+        rows.Append();
+        rows.SetDate(0, d2);
+        rows.SetTime(1, QTime());
+        rows.Append();
+        rows.SetDate(0, QDate());
+        rows.SetFloat(2, 7);
+        rows.Append();
+        QVERIFY_THROWS_EXCEPTION(TError, rows.SetDate(0, QDate(10000, 1, 1)));
+        // A field of another type takes the value as SetValue does.
+        TBulkAppender names(f.people, {u"NAME"_s});
+        names.SetDate(0, d1);
+        names.Append();
+        rows.Finish();
+        names.Finish();
+        f.db.Commit();
+
+        const QVariant none;
+        QCOMPARE(Rows(f, u"People"_s, {u"BORN"_s, u"AT"_s, u"SCORE"_s, u"NAME"_s}),
+                 QList<QVariantList>({{d1, QTime(23, 59, 59), double(0.1f), none},
+                                      {d1, none, none, none},
+                                      {QDate(2020, 1, 2), none, none, none},
+                                      {d1, none, none, none},
+                                      {d2, none, none, none},
+                                      {none, none, 7.0, none},
+                                      {none, none, none, u"14.03.10"_s}}));
+    }
+
     void datesAndTimesSortInTimeOrder()
     {
         TStoreFixture f;
