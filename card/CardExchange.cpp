@@ -172,9 +172,11 @@ class TImporter
 public:
     explicit TImporter(const TCardHost& host)
     {
-        m_importer = host.importer ? host.importer : Windows::Get<TDatabaseImpExpFrm>(u"DatabaseImpExpFrm"_s);
+        m_importer = host.importer;
+        if (!m_importer)
+            m_importer = Windows::Get<TDatabaseImpExpFrm>(u"DatabaseImpExpFrm"_s);
         if (!m_importer) {
-            m_own = std::make_unique<TDatabaseImpExpFrm>();
+            m_own = std::make_unique<TCardImport>();
             m_importer = m_own.get();
         }
         m_previous = m_importer->Protocol;
@@ -185,11 +187,11 @@ public:
         if (m_importer)
             m_importer->Protocol = m_previous;
     }
-    TDatabaseImpExpFrm* operator->() const { return m_importer; }
+    TCardImport* operator->() const { return m_importer; }
 
 private:
-    TDatabaseImpExpFrm* m_importer = nullptr;
-    std::unique_ptr<TDatabaseImpExpFrm> m_own;
+    TCardImport* m_importer = nullptr;
+    std::unique_ptr<TCardImport> m_own;
     std::function<void(const QString&)> m_previous;
 };
 
@@ -262,7 +264,7 @@ int ImportCardFiles(const TCardHost& host)
         TStatusClear::SetStatus(host, MsgF(u"Label45"_s, {QString::number(n), QString::number(count)}));
         struct TCount
         {
-            TDatabaseImpExpFrm* importer;
+            TCardImport* importer;
             int &customers, &tests;
             TStatusClear& status;
             ~TCount()
@@ -301,7 +303,7 @@ void LoadMesFromCard(const TCardHost& host)
     // The duration is reported one second longer than it took.
     const quint32 elapsed = Platform::TickCount() + 1000u - start;
     if (!NoProt && host.protocol)
-        host.protocol(Msg(u"Label59"_s) + u" : "_s + TDatabaseImpExpFrm::ElapsedText(elapsed));
+        host.protocol(Msg(u"Label59"_s) + u" : "_s + TCardImport::ElapsedText(elapsed));
     // The card keeps those tests: with a customer chosen, the next import attaches them.
     if (withoutCustomer > 0)
         Dialogs::Information(

@@ -10,7 +10,7 @@
 class QFileInfo;
 class QWidget;
 class TDatabase;
-class TDatabaseImpExpFrm;
+class TCardImport;
 class TWaitFrm;
 
 // What the browser lends the card import and the customer transfer: the open tables and the parts
@@ -32,7 +32,7 @@ struct TCardHost
     // The progress window; WaitFrm() when unset.
     TWaitFrm* waitFrm = nullptr;
     // The importer; the registered "DatabaseImpExpFrm" when unset.
-    TDatabaseImpExpFrm* importer = nullptr;
+    TCardImport* importer = nullptr;
 };
 
 // True while an import or a customer transfer runs. Every operation that changes the tables asks

@@ -2,6 +2,7 @@
 
 #include "TError.h"
 #include "TTable.h"
+#include "TTableImpl.h"
 
 #include <cmath>
 
@@ -326,4 +327,56 @@ bool TField::AsBoolean() const
 QString TField::DisplayText() const
 {
     return TableStore::DisplayText(*this, Value());
+}
+
+// --- fields ---------------------------------------------------------------------------------
+
+bool TField::IsNull() const
+{
+    return m_table->d->IsNull(m_index);
+}
+
+void TField::Clear()
+{
+    m_table->d->SetValue(m_index, QVariant());
+}
+
+QVariant TField::Value() const
+{
+    return m_table->d->Value(m_index);
+}
+
+void TField::SetValue(const QVariant& value)
+{
+    m_table->d->SetValue(m_index, value);
+}
+
+void TField::SetAsString(const QString& value)
+{
+    m_table->d->SetValue(m_index, QVariant(value));
+}
+
+void TField::SetAsInteger(int value)
+{
+    m_table->d->SetValue(m_index, QVariant(qint64(value)));
+}
+
+void TField::SetAsFloat(double value)
+{
+    m_table->d->SetValue(m_index, QVariant(value));
+}
+
+void TField::SetAsDate(QDate value)
+{
+    m_table->d->SetValue(m_index, value.isValid() ? QVariant(value) : QVariant());
+}
+
+void TField::SetAsTime(QTime value)
+{
+    m_table->d->SetValue(m_index, value.isValid() ? QVariant(value) : QVariant());
+}
+
+void TField::SetAsBoolean(bool value)
+{
+    m_table->d->SetValue(m_index, QVariant(value));
 }

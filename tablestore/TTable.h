@@ -191,6 +191,7 @@ signals:
 private:
     friend class TField;
     friend class TDatabaseFile;
+    friend class TBulkAppender;
     void DatabaseGone();
     void SetOrder(const QString& indexName, const QString& fieldNames);
     struct TImpl;

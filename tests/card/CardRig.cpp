@@ -112,13 +112,12 @@ QString TCardRig::Dump()
 
 int TCardRig::Count(const QString& table)
 {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = "SELECT COUNT(*) FROM \"" + table.toUtf8() + "\"";
-    if (sqlite3_prepare_v2(db.Database->Handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return -1;
-    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-    sqlite3_finalize(st);
-    return n;
+    // A cursor of its own, linked to nothing: every row of the table.
+    TTable all;
+    all.SetDatabase(db.Database);
+    all.SetTableName(table);
+    all.Open();
+    return all.RecordCount();
 }
 
 QString TCardRig::IntegrityCheck()

@@ -2,8 +2,8 @@
 
 #include "CardExchange.h"
 #include "Platform.h"
+#include "TCardImport.h"
 #include "TDatabase.h"
-#include "TDatabaseImpExpFrm.h"
 #include "TWaitFrm.h"
 
 #include <QStringList>
@@ -39,7 +39,7 @@ public:
     Platform::TManualClock clock;
     TDatabase db;
     TWaitFrm wait;
-    TDatabaseImpExpFrm importer;
+    TCardImport importer;
     TCardHost host;
 
     QStringList protocol;

@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,21 +29,29 @@ QByteArray Lines(std::initializer_list<const char*> lines)
     return out;
 }
 
-int CountSql(TCardRig& rig, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(rig.db.Database->Handle(), sql, -1, &st, nullptr) != SQLITE_OK)
-        return -1;
-    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-    sqlite3_finalize(st);
-    return n;
-}
-
 // Tests of the pressure types whose block was read to its "EM" and has no reading.
 int TestsWithoutReadings(TCardRig& rig)
 {
-    return CountSql(rig, "SELECT COUNT(*) FROM MessungenTable m WHERE NOT EXISTS "
-                         "(SELECT 1 FROM MessdatenTable d WHERE d.MESSDATENID = m.MESSUNGENID)");
+    auto all = [&](const QString& table) {
+        auto t = std::make_unique<TTable>();
+        t->SetDatabase(rig.db.Database);
+        t->SetTableName(table);
+        t->Open();
+        return t;
+    };
+    const auto tests = all(u"MessungenTable"_s);
+    const auto readings = all(u"MessdatenTable"_s);
+    QSet<qint64> withReadings;
+    readings->ForEachRow({u"MESSDATENID"_s}, [&](const TRowValues& row) {
+        withReadings.insert(row.Value(0).toLongLong());
+        return true;
+    });
+    int without = 0;
+    tests->ForEachRow({u"MESSUNGENID"_s}, [&](const TRowValues& row) {
+        without += withReadings.contains(row.Value(0).toLongLong()) ? 0 : 1;
+        return true;
+    });
+    return without;
 }
 
 // Runs the button's operation the way the browser does, behind the error guard.
@@ -773,7 +781,7 @@ private slots:
     {
         QFETCH(QString, mt);
         QFETCH(QString, name);
-        QCOMPARE(TDatabaseImpExpFrm::TestTypeName(mt), name);
+        QCOMPARE(TCardImport::TestTypeName(mt), name);
     }
 
     void elapsedText_data()
@@ -790,7 +798,7 @@ private slots:
     {
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        QCOMPARE(TDatabaseImpExpFrm::ElapsedText(ms), text);
+        QCOMPARE(TCardImport::ElapsedText(ms), text);
     }
 };
 

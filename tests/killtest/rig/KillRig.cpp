@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTime>
-#include <sqlite3.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -64,33 +65,39 @@ void ImportCard(TDatabase& db, const QString& card)
         importer.ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, card + u'/' + name);
 }
 
-// Every row of the three tables, in key order, field by field.
+// A cursor of its own over every row of a table, in the order of the fields given.
+std::unique_ptr<TTable> AllRows(TDatabase& db, const QString& table, const QString& order)
+{
+    auto t = std::make_unique<TTable>();
+    t->SetDatabase(db.Database);
+    t->SetTableName(table);
+    t->SetIndexFieldNames(order);
+    t->Open();
+    return t;
+}
+
+// Every row of the three tables, in key order (readings of one test in the order they were added),
+// field by field, as the store reads them.
 QByteArray Digest(TDatabase& db)
 {
-    sqlite3* h = db.Database->Handle();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const char* sql :
-         {"SELECT * FROM KundenTable ORDER BY KUNDENID", "SELECT * FROM MessungenTable ORDER BY MESSUNGENID",
-          "SELECT * FROM MessdatenTable ORDER BY MESSDATENID, rowid"}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw TError(QString::fromUtf8(sqlite3_errmsg(h)));
-        int rc;
-        qint64 rows = 0;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const char type = char('0' + sqlite3_column_type(st, c));
-                hash.addData(QByteArrayView(&type, 1));
-                hash.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                            sqlite3_column_bytes(st, c)));
+    for (const auto& [table, key] :
+         {std::pair(u"KundenTable"_s, u"KUNDENID"_s), std::pair(u"MessungenTable"_s, u"MESSUNGENID"_s),
+          std::pair(u"MessdatenTable"_s, u"MESSDATENID"_s)}) {
+        const auto rows = AllRows(db, table, key);
+        QStringList fields;
+        for (const TField* f : rows->Fields())
+            fields.append(f->FieldName());
+        const int count = rows->ForEachRow(fields, [&](const TRowValues& row) {
+            for (int k = 0; k < row.Count(); ++k) {
+                const QVariant v = row.Value(k);
+                hash.addData(QByteArray::number(v.typeId()));
+                hash.addData(v.toString().toUtf8());
                 hash.addData("|");
             }
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw TError(QString::fromUtf8(sqlite3_errmsg(h)));
-        hash.addData(QByteArray::number(rows));
+            return true;
+        });
+        hash.addData(QByteArray::number(count));
     }
     return hash.result().toHex();
 }
@@ -105,19 +112,21 @@ QString IntegrityProblem(TDatabase& db)
 // A test stored without all its readings, if any.
 QString PartialTest(TDatabase& db, int rows)
 {
-    sqlite3* h = db.Database->Handle();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT m.MESSUNGENID, (SELECT COUNT(*) FROM MessdatenTable d WHERE d.MESSDATENID = "
-                       "m.MESSUNGENID) FROM MessungenTable m",
-                       -1, &st, nullptr);
+    QHash<qint64, int> readings;
+    AllRows(db, u"MessdatenTable"_s, {})->ForEachRow({u"MESSDATENID"_s}, [&](const TRowValues& row) {
+        ++readings[row.Value(0).toLongLong()];
+        return true;
+    });
     QString problem;
-    while (problem.isEmpty() && sqlite3_step(st) == SQLITE_ROW)
-        if (sqlite3_column_int(st, 1) != rows)
-            problem = u"test %1 stored with %2 of %3 readings"_s.arg(sqlite3_column_int(st, 0))
-                          .arg(sqlite3_column_int(st, 1))
-                          .arg(rows);
-    sqlite3_finalize(st);
+    AllRows(db, u"MessungenTable"_s, u"MESSUNGENID"_s)
+        ->ForEachRow({u"MESSUNGENID"_s}, [&](const TRowValues& row) {
+            const qint64 test = row.Value(0).toLongLong();
+            if (readings.value(test) == rows)
+                return true;
+            problem =
+                u"test %1 stored with %2 of %3 readings"_s.arg(test).arg(readings.value(test)).arg(rows);
+            return false;
+        });
     return problem;
 }
 
