@@ -502,6 +502,12 @@ void TCardImport::HandleLine(const QString& line)
         if (m_readings)
             DropReadings();
         StoreWaitingCustomers();
+        // Customer lines that no "MT" has stored yet stand before this block: it is their test, not
+        // that of the customer current before, and it joins them on every import alike.
+        if (!m_kunde.KN.isEmpty()) {
+            StoreCustomer(m_kunde);
+            m_kunde.Clear();
+        }
         m_collector.SD = m_messung.SD;
         m_collector.SU = m_messung.SU;
         m_collector.IN = m_messung.IN;

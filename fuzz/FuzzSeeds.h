@@ -12,7 +12,7 @@ struct TSeed
     QByteArray bytes;
     // For a regression input that shows a fault not mended yet: what is wrong (from the folder's
     // known-faults.txt, "<file> <reason>" a line). The regression test expects it to fail.
-    QString knownFault;
+    QString knownFault = {};
 };
 QList<TSeed> Seeds(const QString& target);
 // Writes the seeds into the folder (created when missing); the number written.

@@ -16,6 +16,7 @@
 #include "uXLSExport.h"
 #include "Win1252.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -35,8 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace Fuzz {
 namespace {
-
-bool g_waiveKnownFaults = true;
 
 void Check(bool ok, const QString& what)
 {
@@ -155,6 +154,24 @@ void CheckStoreClean(TDatabase& db, const QString& when)
     Check(integrity == u"ok"_s, u"integrity_check "_s + when + u": "_s + integrity);
 }
 
+// The "SM" lines of a card file that stand before its first customer number ("KN=" with a value
+// that is not blank), lines ending at CR, LF or CR LF and keys compared without regard to case:
+// the most tests the import may leave on the card for want of a customer.
+qsizetype BlocksBeforeFirstCustomer(const QByteArray& bytes)
+{
+    qsizetype blocks = 0;
+    for (const QByteArray& crLine : bytes.split('\n'))
+        for (const QByteArray& line : crLine.split('\r')) {
+            const QByteArray key = line.left(3).toUpper();
+            if (key == "SM=")
+                ++blocks;
+            else if (key == "KN=" &&
+                     std::any_of(line.begin() + 3, line.end(), [](char c) { return uchar(c) > 0x20; }))
+                return blocks;
+        }
+    return blocks;
+}
+
 // The card importer's world: drive "E" on a scratch folder, a fresh database, a progress window.
 struct TCardWorld
 {
@@ -203,16 +220,6 @@ struct TCardWorld
 
 } // namespace
 
-bool KnownFaultsWaived()
-{
-    return g_waiveKnownFaults;
-}
-
-void SetKnownFaultsWaived(bool waived)
-{
-    g_waiveKnownFaults = waived;
-}
-
 const QList<TTarget>& Targets()
 {
     static const QList<TTarget> targets = {
@@ -232,8 +239,11 @@ TBody Find(const QString& name)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Card file: imported into a fresh database, then again. After each run no transaction is open
-// and the file passes integrity_check; an error names the card file; the second run adds no row.
+// Card file: imported into a fresh database, then again. After each run no transaction is open,
+// the file passes integrity_check and every test has its customer; an error names the card file.
+// The second run adds no row, unless the first left tests on the card for want of a customer, which
+// only tests before the file's first customer number may be: the second attaches those to the
+// customer stored meanwhile, and a third run adds nothing.
 
 void CardImport(const uint8_t* data, size_t size)
 {
@@ -243,30 +253,37 @@ void CardImport(const uint8_t* data, size_t size)
     {
         TCardWorld world(scratch);
         WriteFile(world.card + u"/KUNDE.DAT"_s, Bytes(data, size));
+        sqlite3* h = world.db.Database->Handle();
+        auto importChecked = [&](const QString& when) {
+            const QString error = world.Import();
+            CheckStoreClean(world.db, u"after the "_s + when + u" import"_s);
+            Check(error.isEmpty() || error.contains(u"KUNDE.DAT"_s),
+                  u"the error does not name the file: "_s + error);
+            Check(Scalar(h, "SELECT COUNT(*) FROM \"MessungenTable\" WHERE \"MKUNDENID\" IS NULL OR "
+                            "\"MKUNDENID\" NOT IN (SELECT \"KUNDENID\" FROM \"KundenTable\")") == 0,
+                  u"a test without its customer after the "_s + when + u" import"_s);
+            return RowCounts(h);
+        };
 
-        const QString first = world.Import();
-        CheckStoreClean(world.db, u"after the first import"_s);
-        Check(first.isEmpty() || first.contains(u"KUNDE.DAT"_s),
-              u"the error does not name the file: "_s + first);
-        const QString counts = RowCounts(world.db.Database->Handle());
-
-        const QString second = world.Import();
-        CheckStoreClean(world.db, u"after the second import"_s);
-        Check(second.isEmpty() || second.contains(u"KUNDE.DAT"_s),
-              u"the error does not name the file: "_s + second);
-        const QString again = RowCounts(world.db.Database->Handle());
-        // Tests that come before the file's first customer join whichever customer is current, which
-        // after the first run is the file's own: the second run then adds them again. Such a file is
-        // held to its customers only.
-        const qint64 orphans =
-            Scalar(world.db.Database->Handle(),
-                   "SELECT COUNT(*) FROM \"MessungenTable\" WHERE \"MKUNDENID\" IS NULL OR "
-                   "\"MKUNDENID\" NOT IN (SELECT \"KUNDENID\" FROM \"KundenTable\")");
-        if (orphans == 0 || !KnownFaultsWaived())
-            Check(again == counts, u"the second import added rows: "_s + counts + u" -> "_s + again);
-        else
-            Check(again.section(u',', 0, 0) == counts.section(u',', 0, 0),
-                  u"the second import added customers: "_s + counts + u" -> "_s + again);
+        const char* countTests = "SELECT COUNT(*) FROM \"MessungenTable\"";
+        const QString first = importChecked(u"first"_s);
+        const int leftOut = world.importer.MessungenOhneKunde;
+        const qint64 testsFirst = Scalar(h, countTests);
+        const QString second = importChecked(u"second"_s);
+        if (leftOut == 0) {
+            Check(second == first, u"the second import added rows: "_s + first + u" -> "_s + second);
+        } else {
+            Check(second.section(u',', 0, 0) == first.section(u',', 0, 0),
+                  u"the second import added customers: "_s + first + u" -> "_s + second);
+            const qint64 added = Scalar(h, countTests) - testsFirst;
+            Check(leftOut <= BlocksBeforeFirstCustomer(Bytes(data, size)),
+                  u"%1 tests left out for want of a customer, though the file named its customer "
+                  u"before them"_s.arg(leftOut));
+            Check(added <= leftOut,
+                  u"the second import added %1 tests, %2 were left out"_s.arg(added).arg(leftOut));
+            const QString third = importChecked(u"third"_s);
+            Check(third == second, u"the third import added rows: "_s + second + u" -> "_s + third);
+        }
         Check(dialogs.messages.isEmpty(), u"a message box: "_s + dialogs.messages.join(u" / "_s));
     }
     RemoveNewEntries(before);

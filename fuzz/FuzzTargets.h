@@ -30,12 +30,8 @@ struct TTarget
 const QList<TTarget>& Targets();
 TBody Find(const QString& name);
 
-// Faults that are known and not yet mended are not checked while this is on (the default), so
-// that fuzzing goes on past them; the regression test turns it off for the inputs that show them.
-bool KnownFaultsWaived();
-void SetKnownFaultsWaived(bool waived);
-
-// A card file "KUNDE.DAT" imported twice into a fresh database.
+// A card file "KUNDE.DAT" imported twice into a fresh database (three times when the first run left
+// tests on the card for want of a customer).
 void CardImport(const uint8_t* data, size_t size);
 // A settings file read by LoadSettings, then key by key read, written and read back.
 void IniFile(const uint8_t* data, size_t size);

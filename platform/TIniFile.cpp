@@ -70,6 +70,14 @@ struct TLines
     // The name of a section header line, or a null text for any other line.
     static QString SectionName(const QByteArray& line)
     {
+        // Most lines are keys: only a line whose first byte other than white space (in
+        // Windows-1252: tab to carriage return, blank, no-break space) is "[" needs decoding.
+        qsizetype first = 0;
+        while (first < line.size() &&
+               (line[first] == ' ' || line[first] == '\xa0' || (line[first] >= '\t' && line[first] <= '\r')))
+            ++first;
+        if (first == line.size() || line[first] != '[')
+            return {};
         const QString text = Win1252::Decode(line).trimmed();
         if (!text.startsWith(u'['))
             return {};

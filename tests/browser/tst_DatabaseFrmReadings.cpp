@@ -39,7 +39,9 @@ QListWidget* ListIn(QWidget* window)
     auto* list = new QListWidget(window);
     for (int i = 0; i < 50; ++i)
         list->addItem(QString::number(i));
-    (new QVBoxLayout(window))->addWidget(list);
+    // A report window has its layout already; a second one would belong to nobody.
+    QLayout* layout = window->layout() ? window->layout() : new QVBoxLayout(window);
+    layout->addWidget(list);
     list->setCurrentRow(10);
     return list;
 }

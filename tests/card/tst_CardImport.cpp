@@ -179,6 +179,56 @@ private slots:
                      u"  D|01.02.2011|08:00:00|1.5"_s, u"K|KN=2|K1=Zweiter"_s}));
     }
 
+    // Customer lines that no MT line has stored yet, standing before a block, make the block's test
+    // theirs: whatever customer was current before, and on every import alike, so that a second
+    // import of the card adds nothing.
+    void customerLinesBeforeBlockOwnItsTest_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("otherCustomerCurrent");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList two{
+            u"K|KN=2|K1=Zweiter"_s,
+            u" M|SD=01.02.2011|SU=08:00:00|MT=Gebrauchsfähigkeitprüfung (Leckmenge)|MTNR=3|IN=10"_s,
+            u"  D|01.02.2011|08:00:00|1.5"_s};
+        const QByteArray mtFirst = Lines(
+            {"MT=3", "KN=2", "K1=Zweiter", "SD=01.02.11", "SU=08:00:00", "IN=10", "SM=", "0;1.5", "EM="});
+        QTest::newRow("MT before the customer lines")
+            << mtFirst << true << (QStringList{u"K|KN=1|K1=Erster"_s} + two);
+        QTest::newRow("MT before the customer lines, no customer yet") << mtFirst << false << two;
+        QTest::newRow("block without MT")
+            << Lines({"KN=2", "K1=Zweiter", "SD=01.02.11", "SU=08:00:00", "IN=10", "SM=", "EM="}) << true
+            << QStringList{u"K|KN=1|K1=Erster"_s, u"K|KN=2|K1=Zweiter"_s,
+                           u" M|SD=01.02.2011|SU=08:00:00|MTNR=0|IN=10"_s};
+    }
+    void customerLinesBeforeBlockOwnItsTest()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, otherCustomerCurrent);
+        QFETCH(QStringList, expected);
+        TCardRig rig;
+        // The block without MT is of the logger type 0: its rows would go into this file.
+        QFile::remove(LoggerPath(u"20110201080000.CSV"_s));
+        if (otherCustomerCurrent)
+            rig.AddCustomer(u"1"_s, u"Erster"_s);
+        rig.WriteCard(u"M.DAT"_s, file);
+        TScriptedDialogs dialogs;
+        QVERIFY(Import(rig));
+        QCOMPARE(rig.Dump().split(u'\n'), expected);
+        const int tests = rig.Count(u"MessungenTable"_s);
+        const int readings = rig.Count(u"MessdatenTable"_s);
+        QCOMPARE(tests, 1);
+
+        rig.protocol.clear();
+        QVERIFY(Import(rig));
+        QCOMPARE(rig.protocol.mid(0, 2), (QStringList{u"Kunde bereits vorhanden : 2 Zweiter"_s,
+                                                      u"Messung ist bereits vorhanden 01.02.11 08:00:00"_s}));
+        QCOMPARE(rig.Dump().split(u'\n'), expected);
+        QCOMPARE(rig.Count(u"MessungenTable"_s), tests);
+        QCOMPARE(rig.Count(u"MessdatenTable"_s), readings);
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
     void loggerTestsGoToExportFiles()
     {
         TCardRig rig;

@@ -34,8 +34,6 @@ private slots:
         QFETCH(QString, knownFault);
         const Fuzz::TBody body = Fuzz::Find(target);
         QVERIFY(body);
-        // Every rule is checked here, those of the known faults too.
-        Fuzz::SetKnownFaultsWaived(false);
         QString broken;
         try {
             body(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
@@ -44,7 +42,6 @@ private slots:
         } catch (const std::exception& e) {
             broken = u"an exception escaped: "_s + QString::fromUtf8(e.what());
         }
-        Fuzz::SetKnownFaultsWaived(true);
         // A known fault shows as an expected failure until it is mended; then this row fails
         // (XPASS) and its line in known-faults.txt goes.
         if (!knownFault.isEmpty())

@@ -144,6 +144,10 @@ private slots:
                                         << u"FRA"_s;
         QTest::newRow("random bytes") << Bytes("\x8f\x00\x1b[\xff=\r\r\n\n=]\x00[") << u"ENG"_s;
         QTest::newRow("unclosed header") << QByteArray("[Main\r\nLanguage=FRA\r\n") << u"FRA"_s;
+        QTest::newRow("header behind tab, form feed and no-break space")
+            << Bytes("\t\x0c\xa0 [Main]\r\nLanguage=FRA\r\n") << u"FRA"_s;
+        QTest::newRow("header behind a control character")
+            << Bytes("\x1c[Main]\r\nLanguage=FRA\r\n") << u"ENG"_s;
         QTest::newRow("empty file") << QByteArray() << u"ENG"_s;
     }
     void survivesOddFiles()

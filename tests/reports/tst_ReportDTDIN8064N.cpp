@@ -54,7 +54,7 @@ private slots:
         rig.Click(Charts()[clicked].chart);
 
         for (int c = 0; c < 3; ++c) {
-            const TChartValues& chart = Charts()[c];
+            const TChartValues chart = Charts()[c];
             const bool taken = c == clicked;
             QCOMPARE(rig.Text(chart.startPressure), taken ? u"11.42 bar"_s : QString());
             QCOMPARE(rig.Text(chart.endPressure), taken ? u"11.37 bar"_s : QString());
@@ -70,7 +70,7 @@ private slots:
         const QString pdf = rig.WritePdf();
         QCOMPARE(PdfReaders::QpdfProblems(pdf), QString());
         const QList<TPrintedWord> words = PrintedWords(pdf);
-        const TChartValues& chart = Charts()[clicked];
+        const TChartValues chart = Charts()[clicked];
         const QList<std::pair<QString, QString>> expected = {{chart.startPressure, u"11.42"_s},
                                                              {chart.endPressure, u"11.37"_s},
                                                              {chart.startTemperature, u"14.5"_s},
