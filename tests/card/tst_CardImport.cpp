@@ -236,7 +236,8 @@ private slots:
         farRows += "EM=\r\n";
         QTest::newRow("moments beyond the calendar") << farRows << u"außerhalb des Kalenders"_s << 1 << true;
         QTest::newRow("file vanished")
-            << QByteArray("vanish") << u"No such file or directory"_s << 0 << false;
+            << QByteArray("vanish")
+            << u"kann nicht gelesen werden: Die Datei oder der Ordner ist nicht vorhanden."_s << 0 << false;
     }
     void errorsEndTheRun()
     {
