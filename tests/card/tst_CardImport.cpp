@@ -262,6 +262,7 @@ private slots:
                                           "SM=", "0;1", "1;2", "EM="})));
         const bool vanish = second == "vanish";
         const QString loggerFolder = LoggerPath(u"20100314100000.CSV"_s);
+        QFile::remove(loggerFolder);
         QDir(loggerFolder).removeRecursively();
         if (QTest::currentDataTag() == QByteArray("logger file is a folder"))
             QVERIFY(QDir().mkpath(loggerFolder + u"/x"_s));
