@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "MeasurementFile.h"
+#include "OwnMessages.h"
 #include "Platform.h"
 #include "TDatabase.h"
 #include "TDatabaseImpExpFrm.h"
@@ -157,7 +158,7 @@ QString CardRoot()
 {
     const QString root = Platform::DriveRoot(DataDrive);
     if (root.isEmpty())
-        throw TError(u"Laufwerk %1: nicht gefunden"_s.arg(Letter(DataDrive)));
+        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {Letter(DataDrive)});
     return root;
 }
 
@@ -381,7 +382,7 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
                 !file.commit())
-                throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+                throw OwnMessages::FileWriteError(path, file.errorString());
         }
     }
     Dialogs::Information(host.window, Msg(u"Label57"_s), Compose({Msg(u"Label55"_s), Msg(u"Label56"_s)}));

@@ -1,5 +1,6 @@
 #include "MeasurementFile.h"
 
+#include "OwnMessages.h"
 #include "TError.h"
 #include "Win1252.h"
 
@@ -171,9 +172,10 @@ namespace {
 void WriteBytes(QIODevice& file, const QByteArray& bytes)
 {
     if (file.write(bytes) != bytes.size()) {
-        const auto* named = qobject_cast<QFileDevice*>(&file);
-        throw TError(
-            u"Error writing %1: %2"_s.arg(named ? named->fileName() : QString(), file.errorString()));
+        // A file on disk is looked at for the cause; of any other device only the system can tell.
+        if (const auto* named = qobject_cast<QFileDevice*>(&file); named && !named->fileName().isEmpty())
+            throw OwnMessages::FileWriteError(named->fileName(), file.errorString());
+        throw OwnMessages::Error(u"MsgCannotWrite"_s, {QString(), file.errorString()});
     }
 }
 } // namespace
@@ -189,8 +191,11 @@ void WriteTextLine(QIODevice& file, QStringView text)
 }
 
 TLineTooLong::TLineTooLong(const QString& fileName, qint64 lineNumber, qsizetype maxBytes)
-    : TError(u"%1, Zeile %2: länger als %3 Zeichen"_s.arg(fileName, QString::number(lineNumber),
-                                                          QString::number(maxBytes))),
+    // The catalogue's entry for an overlong card line; its German text is filled in here too.
+    : TError(u"Label108"_s,
+             u"Datei %1, Zeile %2: Die Zeile ist länger als %3 Zeichen und wurde nicht gelesen."_s.arg(
+                 fileName, QString::number(lineNumber), QString::number(maxBytes)),
+             {fileName, QString::number(lineNumber), QString::number(maxBytes)}),
       m_lineNumber(lineNumber)
 {
 }
@@ -213,7 +218,9 @@ bool TLineReader::Fill()
     const qint64 got = m_device.read(m_buffer.data() + old, chunk);
     if (got < 0) {
         m_buffer.resize(old);
-        throw TError(u"Error reading %1: %2"_s.arg(m_fileName, m_device.errorString()));
+        if (const auto* named = qobject_cast<QFileDevice*>(&m_device); named && !named->fileName().isEmpty())
+            throw OwnMessages::FileReadError(named->fileName(), m_device.errorString());
+        throw OwnMessages::Error(u"MsgCannotRead"_s, {m_fileName, m_device.errorString()});
     }
     m_buffer.resize(old + got);
     m_eof = got == 0;

@@ -2,6 +2,7 @@
 
 #include "CardExchange.h"
 #include "MeasurementFile.h"
+#include "OwnMessages.h"
 #include "TBulkAppender.h"
 #include "TError.h"
 #include "TLangResFrm.h"
@@ -308,7 +309,7 @@ void TCardImport::OpenReadings(const TMessdaten& messdaten)
             GetDataFolder() + u'/' + LoggerFileName(rd.collector.StartDate(), rd.collector.StartTime());
         rd.logger = std::make_unique<QSaveFile>(path);
         if (!rd.logger->open(QIODevice::WriteOnly))
-            throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), rd.logger->errorString()));
+            throw OwnMessages::FileWriteError(path, rd.logger->errorString());
     }
 }
 
@@ -329,8 +330,7 @@ void TCardImport::AddReading(const QString& row)
         line.append(';');
         line.append(TextLine(row));
         if (rd.logger->write(line) != line.size())
-            throw TError(
-                u"%1: %2"_s.arg(QDir::toNativeSeparators(rd.logger->fileName()), rd.logger->errorString()));
+            throw OwnMessages::FileWriteError(rd.logger->fileName(), rd.logger->errorString());
         break;
     }
     case TReadings::TKind::Table: {
@@ -363,8 +363,7 @@ void TCardImport::StoreReadings()
         if (rd.table)
             rd.table->Finish();
         if (rd.logger && (!rd.logger->flush() || !rd.logger->commit()))
-            throw TError(
-                u"%1: %2"_s.arg(QDir::toNativeSeparators(rd.logger->fileName()), rd.logger->errorString()));
+            throw OwnMessages::FileWriteError(rd.logger->fileName(), rd.logger->errorString());
         rd.db->Commit(false);
     } catch (...) {
         m_readings = std::move(r);
@@ -582,7 +581,7 @@ void TCardImport::ImportFile(TTable* kunden, TTable* messungen, TTable* messdate
         if (const QString refusal = CardFileRefusal(QFileInfo(path)); !refusal.isEmpty())
             throw TError(refusal);
         if (!file.open(QIODevice::ReadOnly))
-            throw TError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+            throw OwnMessages::FileReadError(path, file.errorString());
         TLineReader reader(file, QDir::toNativeSeparators(path));
         QString line;
         while (reader.ReadLine(&line)) {

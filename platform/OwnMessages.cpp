@@ -18,6 +18,7 @@ const QList<TEntry>& Entries()
         {u"MsgNotFound", u"Die Datei oder der Ordner ist nicht vorhanden."},
         {u"MsgDiskFull", u"Der Datenträger ist voll."},
         {u"MsgNotAFolder", u"Ein Teil des Pfades ist eine Datei, kein Ordner."},
+        {u"MsgIsAFolder", u"An dieser Stelle liegt ein Ordner, keine Datei."},
         {u"MsgDataFolderReadOnly", u"Der Datenordner %s ist schreibgeschützt."},
         {u"MsgMediumChanged", u"In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s."},
         {u"MsgNothingDeleted",
@@ -158,6 +159,9 @@ QString FileErrorReason(const QString& path, bool writing)
         return writing && !QFileInfo(existing).isWritable() ? u"MsgAccessDenied"_s : u"MsgNotFound"_s;
     if (!writing && !file.exists())
         return u"MsgNotFound"_s;
+    // A folder under the file's name: no file can be read or written there, whatever the rights.
+    if (file.isDir())
+        return u"MsgIsAFolder"_s;
     if (writing ? (file.exists() ? !file.isWritable() : !folder.isWritable()) : !file.isReadable())
         return u"MsgAccessDenied"_s;
     if (writing && storage.isValid() && storage.bytesAvailable() == 0)

@@ -338,6 +338,8 @@ TEXTS = {
     "Der Datenträger ist voll.": ("The medium is full.", "Le support est plein."),
     "Ein Teil des Pfades ist eine Datei, kein Ordner.":
         ("Part of the path is a file, not a folder.", "Une partie du chemin est un fichier, pas un dossier."),
+    "An dieser Stelle liegt ein Ordner, keine Datei.":
+        ("There is a folder in this place, not a file.", "À cet emplacement se trouve un dossier, pas un fichier."),
     "Der Datenordner %s ist schreibgeschützt.":
         ("The data folder %s is read-only.", "Le dossier de données %s est protégé en écriture."),
     "In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s.":

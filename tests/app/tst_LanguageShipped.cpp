@@ -1,9 +1,12 @@
+#include "CardExchange.h"
 #include "ErrorGuard.h"
 #include "ImportRecords.h"
+#include "MeasurementFile.h"
 #include "OwnMessages.h"
 #include "Platform.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationStart.h"
+#include "TCardImport.h"
 #include "TDatabase.h"
 #include "TDBGrid.h"
 #include "TestEnv.h"
@@ -14,6 +17,7 @@
 #include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
 #include "TSettingsFrm.h"
+#include "TWaitFrm.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
@@ -279,6 +283,34 @@ private:
     QString m_folder;
 };
 
+// Sends one customer to the card in drive E, mapped to card when given and missing otherwise.
+void TransferOneCustomer(const QString& folder, const QString& card)
+{
+    struct TDrive
+    {
+        Platform::TMappedDrives drives;
+        TDrive() { Platform::SetDriveProvider(&drives); }
+        ~TDrive()
+        {
+            Platform::SetDriveProvider(nullptr);
+            DataDrive = u' ';
+        }
+    } drive;
+    if (!card.isEmpty())
+        drive.drives.Add(u'E', card);
+    DataDrive = u'E';
+    TDatabase db;
+    db.OpenOrCreate(folder + u"/T.DB"_s);
+    db.KundenTable->Append();
+    db.KundenTable->FieldByName(u"KN"_s).SetAsString(u"1"_s);
+    db.KundenTable->Post();
+    TWaitFrm wait;
+    TCardHost host;
+    host.database = &db;
+    host.waitFrm = &wait;
+    TransferCustomersToCard(host, {db.KundenTable->GetBookmark()});
+}
+
 // An error raised by the code that meets it, and the own message the error box must show for it.
 struct TErrorCase
 {
@@ -317,6 +349,54 @@ const QMap<QString, TErrorCase>& ErrorCases()
               QDate date;
               QTime time;
               test.MomentOf(2, &date, &time);
+          }}},
+        {u"card: drive not found"_s,
+         {u"MsgDriveNotFound"_s,
+          fixed({u"E"_s}),
+          {},
+          [](const QString& folder) { TransferOneCustomer(folder, {}); },
+          1}},
+        // Emptying the card deletes files only: the folder stays where the customer file should go.
+        {u"card: customer file is a folder"_s,
+         {u"MsgCannotWrite"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/card/TQ5_1.DAT"_s), u"MsgIsAFolder"_s};
+          },
+          u"MsgIsAFolder"_s,
+          [](const QString& folder) {
+              QVERIFY(QDir(folder).mkpath(u"card/TQ5_1.DAT/x"_s));
+              TransferOneCustomer(folder, folder + u"/card"_s);
+          },
+          1}},
+        // Listed, then gone before it was read.
+        {u"card: file vanished"_s,
+         {u"MsgCannotRead"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/GONE.DAT"_s), u"MsgNotFound"_s};
+          },
+          u"MsgNotFound"_s,
+          [](const QString& folder) {
+              TDatabase db;
+              db.OpenOrCreate(folder + u"/T.DB"_s);
+              TCardImport().ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable,
+                                       folder + u"/GONE.DAT"_s);
+          }}},
+        {u"card: line too long"_s,
+         {u"Label108"_s,
+          [](const QString& folder) {
+              return QStringList{QDir::toNativeSeparators(folder + u"/LANG.DAT"_s), u"2"_s,
+                                 QString::number(TLineReader::MaxLineBytes)};
+          },
+          {},
+          [](const QString& folder) {
+              QVERIFY(WriteAll(folder + u"/LANG.DAT"_s,
+                               "KN=1\r\n" + QByteArray(TLineReader::MaxLineBytes + 1, '7') + "\r\n"));
+              QFile file(folder + u"/LANG.DAT"_s);
+              QVERIFY(file.open(QIODevice::ReadOnly));
+              TLineReader reader(file, QDir::toNativeSeparators(file.fileName()));
+              QString line;
+              while (reader.ReadLine(&line)) {
+              }
           }}},
         {u"worksheet: too many rows"_s,
          {u"MsgSheetRows"_s,
@@ -574,7 +654,7 @@ private slots:
 
         const TIniFile file(ShippedLanguageFile(code));
         auto text = [&](const QString& entry) { return file.ReadString(u"LangResFrm"_s, entry, {}); };
-        auto german = [&](const QString& entry) { return OwnMessages::DefaultText(entry); };
+        auto german = [&](const QString& entry) { return TLangResFrm::DefaultText(entry); };
         auto filled = [&](const std::function<QString(const QString&)>& of) {
             QStringList args = c.args(folder);
             if (!c.reason.isEmpty())

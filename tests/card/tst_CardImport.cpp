@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -286,7 +287,13 @@ private slots:
         farRows += "EM=\r\n";
         QTest::newRow("moments beyond the calendar") << farRows << u"außerhalb des Kalenders"_s << 1 << true;
         QTest::newRow("file vanished")
-            << QByteArray("vanish") << u"No such file or directory"_s << 0 << false;
+            << QByteArray("vanish")
+            << u"kann nicht gelesen werden: Die Datei oder der Ordner ist nicht vorhanden."_s << 0 << false;
+        // A folder in the data folder under the name the logger file of the new test needs.
+        QTest::newRow("logger file is a folder")
+            << Lines({"KN=2", "K1=Zwei", "MT=12", "SD=14.03.10", "SU=10:00:00", "IN=1", "SM=", "0;1", "EM="})
+            << u"20100314100000.CSV kann nicht geschrieben werden: An dieser Stelle liegt ein Ordner, keine Datei."_s
+            << 1 << true;
     }
     void errorsEndTheRun()
     {
@@ -304,6 +311,12 @@ private slots:
         QVERIFY(WriteAll(order[0], Lines({"KN=1", "K1=Eins", "MT=1", "SD=14.03.10", "SU=09:00:00", "IN=1",
                                           "SM=", "0;1", "1;2", "EM="})));
         const bool vanish = second == "vanish";
+        const QString loggerFolder = LoggerPath(u"20100314100000.CSV"_s);
+        QFile::remove(loggerFolder);
+        QDir(loggerFolder).removeRecursively();
+        if (QTest::currentDataTag() == QByteArray("logger file is a folder"))
+            QVERIFY(QDir().mkpath(loggerFolder + u"/x"_s));
+        const auto removeLoggerFolder = qScopeGuard([&] { QDir(loggerFolder).removeRecursively(); });
         QVERIFY(WriteAll(order[1], vanish ? Lines({"KN=2", "K1=Zwei"}) : second));
         QVERIFY(WriteAll(order[2], Lines({"KN=3", "K1=Drei", "MT=1", "SD=14.03.10", "SU=11:00:00", "IN=1",
                                           "SM=", "0;1", "EM="})));

@@ -222,7 +222,10 @@ private slots:
         QVERIFY(!Transfer(rig, selection));
         QCOMPARE(dialogs.messages.size(), 2);
         QCOMPARE(int(dialogs.messages[1].icon), int(Dialogs::Icon::Error));
-        QVERIFY2(dialogs.messages[1].text.contains(u"TQ5_2.DAT"_s), qPrintable(dialogs.messages[1].text));
+        QCOMPARE(dialogs.messages[1].text,
+                 u"Die Datei "_s + QDir::toNativeSeparators(rig.CardPath(u"TQ5_2.DAT"_s)) +
+                     u" kann nicht geschrieben werden: An dieser Stelle liegt ein Ordner, "
+                     u"keine Datei."_s);
         QCOMPARE(CardContents(rig.card), (QStringList{u"TQ5_1.DAT"_s, u"TQ5_2.DAT/"_s, u"TQ5_2.DAT/x/"_s}));
         QVERIFY(rig.wait.isHidden());
         QVERIFY(!CardExchangeBusy());
