@@ -1,3 +1,13 @@
+# tq5_precompile(<target> <header in cmake/pch>)
+# The Qt headers nearly every file includes are parsed once per target; TQ5_PCH=OFF to do without.
+option(TQ5_PCH "Precompile the common Qt headers of each library and test" ON)
+function(tq5_precompile target header)
+  if(TQ5_PCH)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${TQ5_PCH_DIR}/${header}>")
+  endif()
+endfunction()
+set(TQ5_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
 # tq5_library(<target> [DEPS <targets...>])
 # A static library of every .cpp/.h in the calling folder (not its subfolders).
 function(tq5_library target)
@@ -14,6 +24,7 @@ function(tq5_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    tq5_precompile(${target} Library.h)
   else()
     # A folder whose code has not come yet: headers only.
     add_library(${target} INTERFACE)
@@ -38,6 +49,7 @@ function(tq5_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tq5_testcommon ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE TQ5_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  tq5_precompile(${name} Test.h)
 
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
