@@ -1,9 +1,18 @@
 # tq5_precompile(<target> <header in cmake/pch>)
 # The Qt headers nearly every file includes are parsed once per target; TQ5_PCH=OFF to do without.
 option(TQ5_PCH "Precompile the common Qt headers of each library and test" ON)
+# The first target of each header compiles it; the later ones reuse that (the compiler falls back
+# to reading the header where a target's flags do not fit the precompiled one).
 function(tq5_precompile target header)
-  if(TQ5_PCH)
+  if(NOT TQ5_PCH)
+    return()
+  endif()
+  get_property(first GLOBAL PROPERTY TQ5_PCH_FIRST_${header})
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  else()
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${TQ5_PCH_DIR}/${header}>")
+    set_property(GLOBAL PROPERTY TQ5_PCH_FIRST_${header} ${target})
   endif()
 endfunction()
 set(TQ5_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
