@@ -1,5 +1,7 @@
 # tq5_precompile(<target> <header in cmake/pch>)
-# The Qt headers nearly every file includes are parsed once per target; TQ5_PCH=OFF to do without.
+# The Qt headers nearly every file of a library includes are parsed once for all libraries;
+# TQ5_PCH=OFF to do without. Test executables go without: QtTest defines the folder of each test
+# executable on its command line, and a precompiled header made under another definition is refused.
 option(TQ5_PCH "Precompile the common Qt headers of each library and test" ON)
 # The first target of each header compiles it; the later ones reuse that (the compiler falls back
 # to reading the header where a target's flags do not fit the precompiled one).
@@ -58,7 +60,6 @@ function(tq5_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tq5_testcommon ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE TQ5_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  tq5_precompile(${name} Test.h)
 
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
