@@ -71,7 +71,7 @@ function(tq5_test name)
   add_custom_command(
     TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DNAME=${name} -DOUTPUT=${classes_file}
-            -DTIMEOUT=${ARG_TIMEOUT} -P ${TQ5_TEST_CLASSES_SCRIPT}
+            -DTIMEOUT=${ARG_TIMEOUT} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${TQ5_TEST_CLASSES_SCRIPT}
     BYPRODUCTS ${classes_file}
     VERBATIM)
   # Before the first build there are no classes to run: the folder shows as one failing entry.

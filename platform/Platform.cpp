@@ -10,11 +10,18 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+#include <utility>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h first: the shell's headers build on its types.
+#include <knownfolders.h>
+#include <lmcons.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 #else
 #include <pwd.h>
 #include <time.h>
@@ -32,31 +39,37 @@ int g_dpiX = 0;
 int g_dpiY = 0;
 std::optional<QLocale> g_locale;
 
+QString g_specialFolderRoot;
+
 #ifdef Q_OS_WIN
-QString FromAnsi(const char* text)
+// The wide-character calls throughout: folder, user and medium names keep every character,
+// whatever the system's ANSI code page.
+QString FromWide(const wchar_t* text)
 {
-    return QString::fromLocal8Bit(text);
+    return QString::fromWCharArray(text);
 }
-QByteArray ToAnsi(const QString& text)
+std::wstring ToWide(const QString& text)
 {
-    return QDir::toNativeSeparators(text).toLocal8Bit();
+    return QDir::toNativeSeparators(text).toStdWString();
 }
 
 // The default value of a key below the classes root; false when the key does not exist.
 bool ClassesRootDefault(const QString& key, QString* value)
 {
     HKEY h = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.toLocal8Bit().constData(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+    value->clear();
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.toStdWString().c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
     DWORD size = 0;
-    value->clear();
-    if (RegQueryValueExA(h, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
+    if (RegQueryValueExW(h, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
         (type == REG_SZ || type == REG_EXPAND_SZ)) {
-        QByteArray buffer(int(size), '\0');
-        if (RegQueryValueExA(h, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &size) ==
+        // Room for a terminating zero the stored value may lack.
+        std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD bytes = size;
+        if (RegQueryValueExW(h, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &bytes) ==
             ERROR_SUCCESS)
-            *value = FromAnsi(buffer.constData());
+            *value = FromWide(buffer.c_str());
     }
     RegCloseKey(h);
     return true;
@@ -69,9 +82,9 @@ public:
     bool Open(const QString& path) override
     {
 #ifdef Q_OS_WIN
-        const QByteArray file = ToAnsi(path);
+        const std::wstring file = ToWide(path);
         const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteA(nullptr, "open", file.constData(), nullptr, nullptr, SW_SHOWNORMAL));
+            ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
 #else
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -81,11 +94,12 @@ public:
     bool Run(const QString& program, const QString& parameter, const QString& folder) override
     {
 #ifdef Q_OS_WIN
-        const QByteArray exe = ToAnsi(program);
-        const QByteArray param = parameter.toLocal8Bit();
-        const QByteArray dir = ToAnsi(folder);
-        const auto result = reinterpret_cast<INT_PTR>(ShellExecuteA(
-            nullptr, "open", exe.constData(), param.constData(), dir.constData(), SW_SHOWNORMAL));
+        const std::wstring exe = ToWide(program);
+        // One parameter: quoted, so that a file name with blanks stays one.
+        const std::wstring param = (u'"' + QDir::toNativeSeparators(parameter) + u'"').toStdWString();
+        const std::wstring dir = ToWide(folder);
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", exe.c_str(), param.c_str(), dir.c_str(), SW_SHOWNORMAL));
         return result > 32;
 #else
         return QProcess::startDetached(program, {parameter}, folder);
@@ -262,16 +276,33 @@ QString SpecialFolder(TSpecialFolder folder)
 
 QString SpecialFolder(int folderNumber)
 {
+    if (!g_specialFolderRoot.isEmpty()) {
+        if (folderNumber == int(TSpecialFolder::CommonAppData))
+            return g_specialFolderRoot + u"/data"_s;
+        if (folderNumber == int(TSpecialFolder::Personal))
+            return g_specialFolderRoot + u"/Documents"_s;
+        return {};
+    }
 #ifdef Q_OS_WIN
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, folderNumber, &list) != S_OK || !list)
-        return {};
-    char path[MAX_PATH + 1] = {};
-    const BOOL ok = SHGetPathFromIDListA(list, path);
-    CoTaskMemFree(list);
-    if (!ok)
-        return {};
-    QString out = QDir::fromNativeSeparators(FromAnsi(path));
+    // The known-folder call for the two folders the program uses; the old folder numbers for any
+    // other.
+    QString out;
+    const KNOWNFOLDERID* id = nullptr;
+    if (folderNumber == int(TSpecialFolder::CommonAppData))
+        id = &FOLDERID_ProgramData;
+    else if (folderNumber == int(TSpecialFolder::Personal))
+        id = &FOLDERID_Documents;
+    if (id) {
+        PWSTR path = nullptr;
+        if (SHGetKnownFolderPath(*id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path)
+            out = FromWide(path);
+        CoTaskMemFree(path);
+    } else {
+        wchar_t path[MAX_PATH + 1] = {};
+        if (SHGetFolderPathW(nullptr, folderNumber, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK)
+            out = FromWide(path);
+    }
+    out = QDir::fromNativeSeparators(out);
     while (out.endsWith(u'/') && out.size() > 3)
         out.chop(1);
     return out;
@@ -289,6 +320,14 @@ QString SpecialFolder(int folderNumber)
 
 // ---------------------------------------------------------------------------------------------
 // Shell
+
+QString SetSpecialFolderRoot(const QString& root)
+{
+    QString previous = std::exchange(g_specialFolderRoot, root);
+    while (g_specialFolderRoot.size() > 1 && g_specialFolderRoot.endsWith(u'/'))
+        g_specialFolderRoot.chop(1);
+    return previous;
+}
 
 void SetShell(TShell* shell)
 {
@@ -350,11 +389,11 @@ QString TShellRecorder::AssociatedProgram(const QString& extension)
 QString UserName()
 {
 #ifdef Q_OS_WIN
-    char name[257] = {};
-    DWORD size = sizeof name;
-    if (!GetUserNameA(name, &size))
+    wchar_t name[UNLEN + 1] = {};
+    DWORD size = UNLEN + 1;
+    if (!GetUserNameW(name, &size))
         return {};
-    return FromAnsi(name);
+    return FromWide(name);
 #else
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
@@ -391,13 +430,10 @@ QString UserLanguageAbbreviation()
     if (g_locale)
         return LanguageAbbreviation(*g_locale);
 #ifdef Q_OS_WIN
-    const int size = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, nullptr, 0);
-    if (size <= 0)
+    wchar_t buffer[16] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, buffer, 16) <= 0)
         return {};
-    QByteArray buffer(size, '\0');
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, buffer.data(), size) <= 0)
-        return {};
-    return FromAnsi(buffer.constData());
+    return FromWide(buffer);
 #else
     return LanguageAbbreviation(QLocale::system());
 #endif
@@ -469,10 +505,10 @@ void SetClock(TClock* clock)
 QString TempFolder()
 {
 #ifdef Q_OS_WIN
-    char path[MAX_PATH + 2] = {};
-    const DWORD n = GetTempPathA(sizeof path, path);
-    if (n > 0 && n < sizeof path) {
-        QString out = QDir::fromNativeSeparators(FromAnsi(path));
+    wchar_t path[MAX_PATH + 2] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 2, path);
+    if (n > 0 && n < MAX_PATH + 2) {
+        QString out = QDir::fromNativeSeparators(FromWide(path));
         if (!out.endsWith(u'/'))
             out += u'/';
         return out;

@@ -28,6 +28,11 @@ enum class TSpecialFolder
 QString SpecialFolder(TSpecialFolder folder);
 // The same for a folder number; numbers other than the two above give an empty text on Linux.
 QString SpecialFolder(int folderNumber);
+// For tests: the two folders below a root instead of the system's, the machine-wide data folder as
+// <root>/data and the documents folder as <root>/Documents (other numbers give an empty text);
+// an empty root restores the system's. Gives the root set before. Windows resolves its folders
+// through the shell and not through the environment, so a test home cannot move them otherwise.
+QString SetSpecialFolderRoot(const QString& root);
 
 // ---------------------------------------------------------------------------------------------
 // Drives

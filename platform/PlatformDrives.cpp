@@ -9,7 +9,9 @@
 #include <QStorageInfo>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
@@ -112,18 +114,18 @@ public:
                 continue;
             TDriveInfo d;
             d.letter = QChar(char16_t(u'A' + i));
-            const QByteArray root = QByteArray(1, char('A' + i)) + ":\\";
+            const wchar_t root[] = {wchar_t(L'A' + i), L':', L'\\', L'\0'};
             d.root = QString(d.letter) + u":/"_s;
-            d.type = FromWin(GetDriveTypeA(root.constData()));
-            char label[MAX_PATH + 1] = {};
-            char fs[MAX_PATH + 1] = {};
-            if (GetVolumeInformationA(root.constData(), label, sizeof label, nullptr, nullptr, nullptr, fs,
-                                      sizeof fs)) {
-                d.label = QString::fromLocal8Bit(label);
-                d.fileSystem = QString::fromLocal8Bit(fs);
+            d.type = FromWin(GetDriveTypeW(root));
+            wchar_t label[MAX_PATH + 1] = {};
+            wchar_t fs[MAX_PATH + 1] = {};
+            if (GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, fs,
+                                      MAX_PATH + 1)) {
+                d.label = QString::fromWCharArray(label);
+                d.fileSystem = QString::fromWCharArray(fs);
             }
             ULARGE_INTEGER freeToCaller{}, total{}, totalFree{};
-            if (GetDiskFreeSpaceExA(root.constData(), &freeToCaller, &total, &totalFree)) {
+            if (GetDiskFreeSpaceExW(root, &freeToCaller, &total, &totalFree)) {
                 d.total = qint64(total.QuadPart);
                 d.free = qint64(freeToCaller.QuadPart);
             } else {
@@ -136,12 +138,12 @@ public:
 
     bool TotalSize(QChar letter, qint64* total) override
     {
-        const QByteArray root = QByteArray(1, char(letter.unicode())) + ":\\";
+        const wchar_t root[] = {wchar_t(letter.toUpper().unicode()), L':', L'\\', L'\0'};
         ULARGE_INTEGER freeToCaller{}, size{}, totalFree{};
         BOOL ok = FALSE;
         {
             TNoErrorBoxes quiet;
-            ok = GetDiskFreeSpaceExA(root.constData(), &freeToCaller, &size, &totalFree);
+            ok = GetDiskFreeSpaceExW(root, &freeToCaller, &size, &totalFree);
         }
         if (!ok)
             return false;

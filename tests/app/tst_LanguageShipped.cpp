@@ -1,5 +1,6 @@
 #include "CardExchange.h"
 #include "ErrorGuard.h"
+#include "Immutable.h"
 #include "ImportRecords.h"
 #include "MeasurementFile.h"
 #include "OwnMessages.h"
@@ -50,13 +51,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -231,56 +225,34 @@ QStringList BoxTexts(const std::function<void()>& raise, QMessageBox::StandardBu
     return texts;
 }
 
-// Makes a folder take no new files for its lifetime: without write permission, and for root, who
-// writes into such folders all the same, immutable.
+// Makes a folder take no new files for its lifetime: without write permission, and where
+// permissions do not bind (root), immutable.
 class TReadOnlyFolder
 {
 public:
     explicit TReadOnlyFolder(const QString& folder) : m_folder(folder)
     {
-#ifdef Q_OS_LINUX
-        if (geteuid() == 0) {
-            m_immutable = SetImmutable(true);
+        if (!PermissionsBind()) {
+            m_immutable = SetImmutable(folder, true);
             return;
         }
-#endif
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     ~TReadOnlyFolder()
     {
-#ifdef Q_OS_LINUX
         if (m_immutable)
-            SetImmutable(false);
-#endif
+            SetImmutable(m_folder, false);
         QFile::setPermissions(m_folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     TReadOnlyFolder(const TReadOnlyFolder&) = delete;
     TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
     // True when no file can be made in the folder now.
-    bool Works() const
-    {
-        return !QFile(m_folder + u"/probe"_s).open(QIODevice::WriteOnly);
-    }
+    bool Works() const { return !QFile(m_folder + u"/probe"_s).open(QIODevice::WriteOnly); }
 
 private:
-#ifdef Q_OS_LINUX
-    bool SetImmutable(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        bool done = false;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        return done;
-    }
-    bool m_immutable = false;
-#endif
     QString m_folder;
+    bool m_immutable = false;
 };
 
 // Sends one customer to the card in drive E, mapped to card when given and missing otherwise.

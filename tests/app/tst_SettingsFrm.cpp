@@ -1,3 +1,4 @@
+#include "Immutable.h"
 #include "Platform.h"
 #include "ScriptedDialogs.h"
 #include "TDatabase.h"
@@ -14,13 +15,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -49,50 +43,28 @@ QStringList Texts(const QList<Dialogs::TMessage>& messages)
     return out;
 }
 
-// Makes one file impossible to delete for its lifetime: its folder read-only, and for root, which
-// deletes from read-only folders all the same, the file immutable.
+// Makes one file impossible to delete for its lifetime: its folder read-only, and where
+// permissions do not bind (root), the file immutable.
 class TUndeletable
 {
 public:
     explicit TUndeletable(const QString& file) : m_file(file), m_folder(QFileInfo(file).absolutePath())
     {
-#ifdef Q_OS_LINUX
-        if (geteuid() == 0) {
-            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-            int flags = 0;
-            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                m_immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-            if (fd >= 0)
-                ::close(fd);
+        if (!PermissionsBind()) {
+            m_immutable = SetImmutable(file, true);
             m_works = m_immutable;
             return;
         }
-#endif
         m_works = QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     ~TUndeletable()
     {
-#ifdef Q_OS_LINUX
-        if (m_immutable) {
-            const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDONLY);
-            int flags = 0;
-            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-#endif
+        if (m_immutable)
+            SetImmutable(m_file, false);
         QFile::setPermissions(m_folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    bool Works() const
-    {
-        return m_works;
-    }
+    bool Works() const { return m_works; }
 
 private:
     QString m_file, m_folder;

@@ -3,14 +3,17 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 
-#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -40,9 +43,11 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
+#ifndef _WIN32 // pipes, devices and links are the Unix file system's (tests/windows/linux-only.txt)
         QTest::newRow("named pipe") << u"fifo"_s << u"keine gewöhnliche Datei"_s;
         QTest::newRow("link to /dev/zero") << u"zero"_s << u"keine gewöhnliche Datei"_s;
         QTest::newRow("link to a card file") << u"link"_s << u"keine gewöhnliche Datei"_s;
+#endif
         QTest::newRow("folder") << u"folder"_s << QString();
         QTest::newRow("larger than the bound") << u"huge"_s << u"größer als 536870912 Byte"_s;
     }
@@ -53,9 +58,11 @@ private slots:
         TCardRig rig;
         rig.WriteCard(u"GOOD.DAT"_s, kCard);
         const QString odd = rig.CardPath(u"ODD.DAT"_s);
-        if (kind == u"fifo"_s)
+        if (kind == u"fifo"_s) {
+#ifndef _WIN32
             QCOMPARE(mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
-        else if (kind == u"zero"_s)
+#endif
+        } else if (kind == u"zero"_s)
             QVERIFY(QFile::link(u"/dev/zero"_s, odd));
         else if (kind == u"link"_s)
             QVERIFY(QFile::link(rig.CardPath(u"GOOD.DAT"_s), odd));
@@ -83,6 +90,7 @@ private slots:
         // A pipe would hold the import at its opening for ever: should the import open it
         // anyway, a writer comes after a while and lets the test fail instead of hang.
         std::unique_ptr<QThread> writer;
+#ifndef _WIN32
         if (kind == u"fifo"_s) {
             writer.reset(QThread::create([odd] {
                 QThread::sleep(5);
@@ -92,6 +100,7 @@ private slots:
             }));
             writer->start();
         }
+#endif
         TScriptedDialogs dialogs;
         QVERIFY(Guarded(nullptr, [&] { LoadMesFromCard(rig.host); }));
         if (writer)

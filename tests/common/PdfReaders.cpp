@@ -1,6 +1,6 @@
 #include "PdfReaders.h"
+#include "HostTool.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace PdfReaders {
@@ -18,17 +18,12 @@ QByteArray Crlf(std::initializer_list<const char*> lines)
 namespace {
 QByteArray Run(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    if (!process.waitForFinished(60000)) {
-        if (exitCode)
-            *exitCode = -1;
-        return "did not finish: " + process.errorString().toUtf8();
-    }
+    const THostResult result = RunHostTool(program, args);
     if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return process.readAll();
+        *exitCode = result.finished ? result.exitCode : -1;
+    if (!result.finished)
+        return "did not finish: " + result.error.toUtf8();
+    return result.out + result.err;
 }
 } // namespace
 
@@ -43,19 +38,16 @@ QString QpdfProblems(const QString& path)
 
 QString PdfToText(const QString& path)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(
+        RunHostTool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")})
+            .out);
 }
 
 QString PdfInfo(const QString& path, const QString& field)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
-    process.waitForFinished(60000);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString out = QString::fromUtf8(
+        RunHostTool(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path}).out);
     for (const QString& line : out.split(u'\n')) {
         if (line.startsWith(field + u':'))
             return line.mid(field.size() + 1).trimmed();

@@ -1,13 +1,17 @@
 #include "TestEnv.h"
 
+#include "Platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-const char* const kVars[] = {"HOME",           "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
-                             "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
-}
+// Linux finds its folders through these; Windows its temporary folder through TMP and TEMP, and
+// the data and documents folders through the shell, which the platform's folder root replaces.
+const char* const kVars[] = {
+    "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"};
+} // namespace
 
 TTestHome::TTestHome() : m_dir(QDir::tempPath() + QStringLiteral("/tq5test-XXXXXX"))
 {
@@ -27,10 +31,19 @@ TTestHome::TTestHome() : m_dir(QDir::tempPath() + QStringLiteral("/tq5test-XXXXX
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     qputenv("TMPDIR", QFile::encodeName(root + QStringLiteral("/tmp")));
+#ifdef Q_OS_WIN
+    const QString tmp = QDir::toNativeSeparators(root + QStringLiteral("/tmp"));
+    qputenv("TMP", tmp.toLocal8Bit());
+    qputenv("TEMP", tmp.toLocal8Bit());
+    m_savedFolderRoot = Platform::SetSpecialFolderRoot(root);
+#endif
 }
 
 TTestHome::~TTestHome()
 {
+#ifdef Q_OS_WIN
+    Platform::SetSpecialFolderRoot(m_savedFolderRoot);
+#endif
     for (const auto& [name, value] : m_saved) {
         if (value.isEmpty())
             qunsetenv(name.constData());

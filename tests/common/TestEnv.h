@@ -22,6 +22,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QList<QPair<QByteArray, QByteArray>> m_saved;
+    QString m_savedFolderRoot; // Windows: the special folders' root before this home
 };
 
 // Reads a whole file; empty when it cannot be read.

@@ -1,3 +1,7 @@
+// A full disk is made with a child process (fork) under a file-size limit (RLIMIT_FSIZE); Windows
+// has neither, so these run on Linux only (tests/windows/linux-only.txt).
+#ifndef _WIN32
+
 #include "CardExchange.h"
 #include "TDatabase.h"
 #include "TDatabaseImpExpFrm.h"
@@ -211,3 +215,5 @@ private slots:
 
 TQ5_TEST(TFullDiskTest)
 #include "tst_FullDisk.moc"
+
+#endif

@@ -81,12 +81,17 @@ private slots:
             Platform::DrivesFromMounts(QByteArray::fromRawData("garbage\n\x00\xff x\n", 12), {}).isEmpty());
     }
 
-    // The system's own drives: there is a "C" for the root, and it is readable.
+    // The system's own drives: there is a "C" for the root (Windows: the system drive), and it is
+    // readable.
     void systemDrivesHaveTheRoot()
     {
         const auto c = Platform::Drive(u'c');
         QVERIFY(c.has_value());
+#ifdef Q_OS_WIN
+        QCOMPARE(c->root, u"C:/"_s);
+#else
         QCOMPARE(c->root, u"/"_s);
+#endif
         qint64 total = 0;
         QVERIFY(Platform::DriveTotalSize(u'C', &total));
         QVERIFY(total > 0);

@@ -1,4 +1,5 @@
 #include "DrinkingWaterRig.h"
+#include "HostTool.h"
 
 #include "ReportPdfOutput.h"
 #include "TReportFormRegistry.h"
@@ -113,10 +114,7 @@ QString TDrinkingWaterRig::Text(const QString& label) const
 
 QList<TPrintedWord> PrintedWords(const QString& path)
 {
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
-    process.waitForFinished();
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const QString html = QString::fromUtf8(RunHostTool(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}).out);
     static const QRegularExpression word(
         uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
     QList<TPrintedWord> words;

@@ -1,4 +1,5 @@
 #include "ReportRig.h"
+#include "HostTool.h"
 
 #include "PdfTextMetrics.h"
 #include "ReportPdf.h"
@@ -136,10 +137,7 @@ struct TExpectedText
 
 QList<TPdfWord> PdfWords(const QString& path)
 {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
-    p.waitForFinished(60000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QString html = QString::fromUtf8(RunHostTool(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}).out);
     QList<TPdfWord> words;
     static const QRegularExpression word(
         uR"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"_s);
@@ -162,11 +160,8 @@ QList<TPdfWord> PdfWords(const QString& path)
 
 int PdfPages(const QString& path)
 {
-    QProcess p;
-    p.start(u"pdfinfo"_s, {path});
-    p.waitForFinished(60000);
     static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
-    return pages.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
+    return pages.match(QString::fromUtf8(RunHostTool(u"pdfinfo"_s, {path}).out)).captured(1).toInt();
 }
 
 QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath)

@@ -1,3 +1,4 @@
+#include "HostTool.h"
 #include "ReportPdfOutput.h"
 #include "TError.h"
 #include "TLangResFrm.h"
@@ -77,10 +78,9 @@ private slots:
         QVERIFY(!wait.isVisible());
         QCOMPARE(QFile::exists(path), writable);
         if (writable) {
-            QProcess qpdf;
-            qpdf.start(u"qpdf"_s, {u"--check"_s, path});
-            QVERIFY(qpdf.waitForFinished());
-            QCOMPARE(qpdf.exitCode(), 0);
+            const THostResult qpdf = RunHostTool(u"qpdf"_s, {u"--check"_s, path});
+            QVERIFY2(qpdf.finished, qPrintable(qpdf.error));
+            QCOMPARE(qpdf.exitCode, 0);
         }
     }
 };

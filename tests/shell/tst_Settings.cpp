@@ -1,4 +1,5 @@
 #include "ErrorGuard.h"
+#include "Immutable.h"
 #include "Platform.h"
 #include "ScriptedDialogs.h"
 #include "TError.h"
@@ -8,13 +9,9 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,25 +29,6 @@ QString Expected(const TTestHome& home, const QString& tail)
     return home.path() + u"/data/Kestrom GmbH/tst_shell"_s + tail;
 }
 
-// Makes a file undeletable (root only, on file systems that know the flag); false when it cannot.
-bool SetImmutable(const QString& path, bool on)
-{
-#ifndef Q_OS_LINUX
-    return false;
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-#endif
-}
 } // namespace
 
 class TSettingsTest : public QObject

@@ -1,4 +1,5 @@
 #include "XlsReader.h"
+#include "HostTool.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,9 @@ namespace {
 // The system's python carries the distribution's xlrd; a python of its own on the PATH may not.
 QString Python()
 {
+#ifdef Q_OS_WIN
+    return u"/usr/bin/python3"_s; // the host's, run through its shell
+#endif
     if (QFile::exists(u"/usr/bin/python3"_s))
         return u"/usr/bin/python3"_s;
     return QStandardPaths::findExecutable(u"python3"_s);
@@ -38,15 +42,12 @@ print(json.dumps(cells))
 
 std::optional<QList<TXlsCell>> ReadXlsWithXlrd(const QString& path, QString* error)
 {
-    QProcess python;
-    python.start(Python(), {u"-c"_s, QString::fromUtf8(Script), path});
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0) {
-        *error = u"xlrd could not read %1: %2 %3"_s.arg(path, python.errorString(),
-                                                        QString::fromUtf8(python.readAllStandardError()));
+    const THostResult python = RunHostTool(Python(), {u"-c"_s, QString::fromUtf8(Script), path});
+    if (!python.finished || python.exitCode != 0) {
+        *error = u"xlrd could not read %1: %2 %3"_s.arg(path, python.error, QString::fromUtf8(python.err));
         return std::nullopt;
     }
-    const QJsonArray array = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    const QJsonArray array = QJsonDocument::fromJson(python.out).array();
     QList<TXlsCell> cells;
     for (const QJsonValue& v : array) {
         const QJsonObject o = v.toObject();

@@ -1,0 +1,20 @@
+# Tool chain for the Windows build: Debian's MinGW-w64 cross compilers (posix thread model).
+# scripts/windows.sh passes the Qt for Windows folder as TQ5_WIN_QT; Wine runs what is built
+# (tests, the test-class listing) through the cross-compiling emulator.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(TQ5_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TQ5_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TQ5_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${TQ5_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TQ5_MINGW})
+if(TQ5_WIN_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TQ5_WIN_QT})
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+endif()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows build under Wine: the build's emulator for the test-class listing,
+# the tests and the benchmarks. Qt's DLLs and the MinGW runtime are found through WINEPATH, Qt's
+# plugins through QT_PLUGIN_PATH. A test class ("<exe> -class Name ...") runs headless on the
+# offscreen platform given on its command line, writes its results into a file (Wine does not
+# pass QtTest's output through a pipe reliably) and the file is shown afterwards.
+#   TQ5_WIN_QT     the Qt for Windows folder (default: the cache scripts/windows.sh builds)
+#   WINEPREFIX     the Wine prefix (scripts/test-windows.sh makes a fresh one per run)
+# Wine hands no variable named QT_... to a Windows program; the offscreen platform's fonts are found
+# in the Qt folder's lib/fonts, which scripts/windows.sh fills.
+set -uo pipefail
+qt="${TQ5_WIN_QT:-${XDG_CACHE_HOME:-$HOME/.cache}/tq5report/qt-6.4.2-mingw64}"
+gccdir=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix 2>/dev/null | sort -V | tail -1)
+winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$gccdir");$(winpath /usr/x86_64-w64-mingw32/lib)${WINEPATH:+;$WINEPATH}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+exe="$1"
+shift
+is_test=0
+for a in "$@"; do [ "$a" = "-class" ] && is_test=1; done
+if [ $is_test -eq 0 ]; then
+  wine "$exe" "$@"
+  exit $?
+fi
+out=$(mktemp "${TMPDIR:-/tmp}/tq5wine-XXXXXX.txt")
+trap 'rm -f "$out"' EXIT
+wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null
+status=$?
+cat "$out"
+exit $status

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The Windows build: TQ5Report.exe and every test executable in build-win/, cross-compiled with
+# Debian's MinGW-w64 and run under Wine (scripts/test-windows.sh).
+#
+# Qt for Windows is no Debian package: the first run builds qtbase from Debian's own source
+# package of the Qt version the Linux build uses (40 to 60 minutes on 2 cores), once per machine,
+# into a cache folder outside the tree:
+#   TQ5_WIN_QT        the Qt for Windows folder (default ~/.cache/tq5report/qt-<version>-mingw64)
+#   TQ5_QT_PREBUILT   a tar.xz of such a folder made earlier; unpacked instead of building
+# SQLite is compiled from the amalgamation of Debian's sqlite3 source package, made once into the
+# same cache.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/windows-deps.sh
+
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/tq5report"
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+~-].*//')
+qt="${TQ5_WIN_QT:-$cache/qt-$qt_version-mingw64}"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+jobs="${JOBS:-$(nproc)}"
+mkdir -p "$cache"
+
+build_qt() {
+  local src="$cache/src/qt6-base" work
+  echo "windows: building Qt $qt_version for Windows from Debian's source package into $qt (40 to 60 minutes)" >&2
+  rm -rf "$src" && mkdir -p "$src"
+  (cd "$src" && apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)")
+  work=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  # Two faults of this source: the Windows platform plugin asks for the dynamic OpenGL choice
+  # even when OpenGL is off, and the tablet headers are missing from Debian's source (the tablet
+  # feature is turned off below instead).
+  echo "windows: patching $work/src/plugins/platforms/windows/qwindowswindow.cpp (dynamicgl needs opengl)" >&2
+  perl -0pi -e 's/(isSoftwareGl\(\)\n\{\n#if QT_CONFIG\(dynamicgl\))/$1 \&\& QT_CONFIG(opengl)/' \
+    "$work/src/plugins/platforms/windows/qwindowswindow.cpp"
+  grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$work/src/plugins/platforms/windows/qwindowswindow.cpp"
+  cmake -S "$work" -B "$src/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$qt.partial" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_opengl=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DINPUT_openssl=no \
+    -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF
+  cmake --build "$src/build" -j"$jobs"
+  rm -rf "$qt.partial"
+  cmake --install "$src/build"
+  mv "$qt.partial" "$qt"
+  rm -rf "$src"
+}
+
+if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  if [ -n "${TQ5_QT_PREBUILT:-}" ] && [ -f "$TQ5_QT_PREBUILT" ]; then
+    echo "windows: unpacking $TQ5_QT_PREBUILT into $(dirname "$qt")" >&2
+    mkdir -p "$(dirname "$qt")"
+    tar -xJf "$TQ5_QT_PREBUILT" -C "$(dirname "$qt")"
+  else
+    build_qt
+  fi
+fi
+
+# The offscreen platform of the tests has no system fonts on Windows: it reads the Qt folder's
+# lib/fonts, which gets the fonts the Linux tests see through fontconfig.
+mkdir -p "$qt/lib/fonts"
+cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf \
+  "$qt/lib/fonts/"
+
+# SQLite's amalgamation from Debian's source package (with Debian's patches applied).
+sqlite="$cache/sqlite-$(dpkg-query -W -f='${Version}' libsqlite3-dev)"
+if [ ! -f "$sqlite/sqlite3.c" ]; then
+  echo "windows: making SQLite's amalgamation from Debian's source package into $sqlite" >&2
+  src="$cache/src/sqlite3"
+  rm -rf "$src" && mkdir -p "$src"
+  (cd "$src" && apt-get source -qq "sqlite3=$(dpkg-query -W -f='${Version}' libsqlite3-dev)")
+  work=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  mkdir -p "$src/build"
+  (cd "$src/build" && "$work/configure" -q >/dev/null && make -s sqlite3.c)
+  mkdir -p "$sqlite.partial"
+  cp "$src/build/sqlite3.c" "$src/build/sqlite3.h" "$sqlite.partial/"
+  mv "$sqlite.partial" "$sqlite"
+  rm -rf "$src"
+fi
+
+export TQ5_WIN_QT="$qt"
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTQ5_WIN_QT="$qt" \
+  -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_BUILD_TYPE=Release -DTQ5_SQLITE_SOURCE="$sqlite" \
+  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
+cmake --build build-win -j"$jobs"

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The setup program end to end under Wine, as an installer's computer would see it: install
+# silently into a fresh prefix, start the installed program under a virtual display, import a card
+# from a drive the prefix maps as removable, write a report PDF that qpdf accepts, end the program
+# through its menu, uninstall silently; the data folder must still be there.
+# The user's clicks come from a test-only Qt plugin (tests/windows/e2e) the program loads only here.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+version=$(sed -n 's/^project(TQ5Report VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup="$root/build-win/TQ5Report-$version-setup.exe"
+[ -f "$setup" ] || { echo "end-to-end: no $setup (scripts/windows-setup.sh)" >&2; exit 1; }
+work="$root/build-win/e2e"
+rm -rf "$work" && mkdir -p "$work/out" "$work/card"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset QT_PLUGIN_PATH WINEPATH QT_QPA_PLATFORM
+winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+fail() {
+  echo "end-to-end: FAILED: $*" >&2
+  [ -f "$work/out/driver.log" ] && sed 's/^/  driver: /' "$work/out/driver.log" >&2
+  wineserver -k 2>/dev/null || true
+  exit 1
+}
+
+step() { echo "end-to-end: $*" >&2; }
+
+step "fresh prefix"
+wineboot -i >/dev/null 2>&1
+ln -sfn "$work/card" "$WINEPREFIX/dosdevices/e:"
+wine reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d floppy /f >/dev/null 2>&1
+wineserver -w
+
+step "silent install"
+wine "$setup" /S || fail "the setup program ended with status $?"
+wineserver -w
+program_dir="$WINEPREFIX/drive_c/Program Files/Kestrom GmbH/TQ5 Report"
+[ -f "$program_dir/TQ5Report.exe" ] || fail "no TQ5Report.exe in $program_dir"
+[ -f "$program_dir/Uninstall.exe" ] || fail "no uninstaller"
+ls "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TQ5 Report/"*.lnk >/dev/null 2>&1 ||
+  fail "no Start-menu entry"
+
+step "a card in the removable drive E:, the program told to use it"
+cp resources/demodata/TQ5_0001.DAT "$work/card/"
+data="$WINEPREFIX/drive_c/ProgramData/Kestrom GmbH/TQ5Report"
+mkdir -p "$data"
+printf '[System]\r\nDataDrive=E\r\n' > "$data/TQ5Report.INI"
+
+step "start the installed program under a virtual display"
+# Wine hands no QT_... variable to the program: the driver goes beside it for this run only and is
+# named on the command line.
+mkdir -p "$program_dir/generic"
+cp "$root/build-win/tests/windows/e2e/generic/tq5e2e.dll" "$program_dir/generic/"
+export TQ5_E2E_OUT="$(winpath "$work/out")"
+status=0
+timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  wine "C:\\Program Files\\Kestrom GmbH\\TQ5 Report\\TQ5Report.exe" -plugin tq5e2e \
+  >"$work/out/program.txt" 2>&1 || status=$?
+rm -rf "$program_dir/generic"
+[ $status -eq 0 ] || fail "the program ended with status $status: $(tail -5 "$work/out/program.txt")"
+grep -q "driver loaded" "$work/out/driver.log" 2>/dev/null || fail "the driver was not loaded"
+grep -q "choose .*Beenden" "$work/out/driver.log" || fail "the program did not end through its menu"
+sed 's/^/  driver: /' "$work/out/driver.log" >&2
+
+step "the report PDF"
+[ -s "$work/out/report.pdf" ] || fail "no report PDF"
+qpdf --check "$work/out/report.pdf" >"$work/out/qpdf.txt" 2>&1 || fail "qpdf: $(cat "$work/out/qpdf.txt")"
+grep -q "No syntax or stream encoding errors" "$work/out/qpdf.txt" || fail "qpdf: $(cat "$work/out/qpdf.txt")"
+[ -f "$data/TQ5Report.DB" ] || ls "$data"/*.DB >/dev/null 2>&1 || fail "no database in $data"
+
+step "silent uninstall"
+wine "$program_dir/Uninstall.exe" /S || fail "the uninstaller ended with status $?"
+wineserver -w
+sleep 2 # the uninstaller copies itself away and runs from there
+for _ in $(seq 1 30); do [ -e "$program_dir/TQ5Report.exe" ] || break; sleep 1; done
+[ ! -e "$program_dir/TQ5Report.exe" ] || fail "the program is still installed"
+[ -d "$data" ] && ls "$data"/*.DB >/dev/null 2>&1 || fail "the uninstaller removed the data folder $data"
+wineserver -k 2>/dev/null || true
+step "passed"
