@@ -11,7 +11,6 @@
 #include "TImage.h"
 #include "TIniFile.h"
 #include "TPageBuilder.h"
-#include "TPageRules.h"
 #include "TTable.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
@@ -19,7 +18,6 @@
 #include "WindowRegistry.h"
 
 #include <cmath>
-#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -191,31 +189,6 @@ void TReportMasterFrm::BindPage()
                     edit->setCursorPosition(cursor);
                 }
             });
-    // Typing stops where the value would no longer print whole in its field: what a customer
-    // signs is never cut. A value the program wrote may be longer; shortening it is always taken.
-    for (const TPageItem& item : std::as_const(m_layout.items)) {
-        QLineEdit* edit = item.kind == TPageItemKind::Edit ? PageEdit(item.name) : nullptr;
-        if (!edit)
-            continue;
-        struct TTexts
-        {
-            QString before, now;
-        };
-        auto texts = std::make_shared<TTexts>();
-        connect(edit, &QLineEdit::textChanged, this, [texts](const QString& text) {
-            texts->before = texts->now;
-            texts->now = text;
-        });
-        connect(edit, &QLineEdit::textEdited, this,
-                [edit, texts, points = item.points, bold = item.bold](const QString& text) {
-                    if (text.size() <= texts->before.size() ||
-                        FitText(text, edit->geometry(), edit->y(), points, bold).whole)
-                        return;
-                    const int cursor = edit->cursorPosition() - int(text.size() - texts->before.size());
-                    edit->setText(texts->before);
-                    edit->setCursorPosition(std::max(0, cursor));
-                });
-    }
     for (const QStringList& group : std::as_const(m_layout.groups))
         for (const QString& name : group)
             if (QCheckBox* box = PageCheckBox(name))

@@ -124,6 +124,8 @@ constexpr double kMmPerPointX = 1 / 2.834645669;
 constexpr double kMmPerPointY = 1 / 2.814371257;
 constexpr double kPageBottom = 842 * kMmPerPointY;
 constexpr double kTolerance = 1.0; // mm
+// A word of a text begins before the text ends; what begins later is the next item beside it.
+constexpr double kNear = 0.3; // mm
 
 struct TExpectedText
 {
@@ -202,8 +204,8 @@ QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath
             continue;
         const bool second = pageBreak > 0 && control->y() >= pageBreak;
         const int top = control->y() - (second ? pageBreak : 0);
-        const QRectF field(control->x() * kPageMmPerPixelX - kTolerance, top * kPageMmPerPixelY - kTolerance,
-                           control->width() * kPageMmPerPixelX + 2 * kTolerance,
+        const QRectF field(control->x() * kPageMmPerPixelX - kNear, top * kPageMmPerPixelY - kTolerance,
+                           control->width() * kPageMmPerPixelX + 2 * kNear,
                            std::max(control->height(), 14) * kPageMmPerPixelY + 2 * kTolerance);
         QList<TPdfWord> inside;
         for (const TPdfWord& w : words)
@@ -241,7 +243,7 @@ QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath
             const double descent = (w.box.bottom() - expected.baseline);
             if (w.page == expected.page && descent > -kTolerance &&
                 descent < (code / 4) * kMmPerPointY * 0.35 && w.box.left() > expected.x - kTolerance &&
-                w.box.left() < expected.x + expected.width + kTolerance)
+                w.box.left() < expected.x + expected.width - kNear)
                 line << w;
         }
         std::sort(line.begin(), line.end(),
