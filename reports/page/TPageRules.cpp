@@ -36,6 +36,9 @@ constexpr double kSmallestPoints = 6;
 constexpr double kCheckSquareMm = 4;
 // Overlaps smaller than this (points) are rounding, not crossing.
 constexpr double kTouch = 0.01;
+// Texts side by side keep at least this much room between them (about a blank), so that a label
+// and its value never read as one word.
+constexpr double kBeside = 0.8 * 72 / 25.4;
 
 double PtX(double pixels)
 {
@@ -318,6 +321,8 @@ QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes)
             case TPrintedKind::Text:
                 if (j > i && Overlap(a.box, b.box))
                     add(a, u"the texts of \"%1\" and \"%2\" overlap"_s.arg(a.item, b.item));
+                else if (j > i && Overlap(a.box.adjusted(-kBeside, 0, kBeside, 0), b.box))
+                    add(a, u"the texts of \"%1\" and \"%2\" stand closer than 0.8 mm"_s.arg(a.item, b.item));
                 break;
             case TPrintedKind::Line:
                 if (Crosses(a.box, b.box))

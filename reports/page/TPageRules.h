@@ -68,7 +68,8 @@ QList<TPrintedShape> DescribedShapes(const TPageLayout& layout);
 QList<TPrintedShape> BuiltShapes(QWidget* panel, int pageBreak, QList<TPageProblem>* problems);
 
 // The rules: every shape at least 5 mm inside its sheet; no text crosses a line, a picture or
-// another text (a heading inside a frame stays inside it with its descenders).
+// another text (a heading inside a frame stays inside it with its descenders), and texts side by
+// side keep 0.8 mm between them.
 QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes);
 
 // How big a picture of the given pixel size must be to print as large as its box (page pixels)

@@ -114,6 +114,10 @@ private slots:
             << QByteArray("<label name=\"Label7\" x=\"48\" y=\"208\" text=\"Données client 6:\"/>\n"
                           "<edit name=\"Edit6\" x=\"120\" y=\"208\" w=\"100\"/>")
             << u"test.xml:3: the texts of \"Label7\" and \"Edit6\" overlap"_s;
+        QTest::newRow("a label that touches its value")
+            << QByteArray("<label name=\"Label23\" x=\"48\" y=\"456\" text=\"Fin de l'essai après:\"/>\n"
+                          "<edit name=\"Edit23\" x=\"144\" y=\"456\" w=\"168\"/>")
+            << u"test.xml:3: the texts of \"Label23\" and \"Edit23\" stand closer than 0.8 mm"_s;
         QTest::newRow("a value field that runs into the logo")
             << QByteArray("<edit name=\"Edit4\" x=\"384\" y=\"64\" w=\"180\"/>\n<logo x=\"544\" y=\"56\"/>")
             << u"test.xml:3: the text of \"Edit4\" runs into \"Image1\""_s;
