@@ -352,7 +352,7 @@ private slots:
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QVERIFY(!first->isModal());
-        QVERIFY(first->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(first->windowFlags() & Qt::WindowStaysOnTopHint));
         QCOMPARE(first->findChild<QPushButton*>(u"PDFFrmBitBtn"_s)->text(), u"Create PDF"_s);
         QCOMPARE(first->findChild<QCheckBox*>(u"VorgabeSpeichernCheckBox"_s)->text(), u"Save as default"_s);
 

@@ -158,7 +158,9 @@ private slots:
                              u"/../../resources/reports/"_s + PageDescriptionOf(formName).section(u'/', -1);
         QVERIFY(QFileInfo::exists(file));
         const QStringList problems = DescriptionRuleProblems(file, PageLanguageOf(formName));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(u"%1 breaches of the page rules"_s.arg(problems.size())));
     }
 
     // One description read for each language: texts, per-language places, sizes that follow
