@@ -78,10 +78,16 @@ QStringList Wrap(const QString& text, double widthMm, double points, bool bold)
         if (!line.isEmpty())
             lines << line;
         line = word;
+        // A word wider than the line: as many characters as fit (at least one) go on each line.
         while (line.size() > 1 && !fits(line)) {
-            qsizetype n = line.size() - 1;
-            while (n > 1 && !fits(line.left(n)))
-                --n;
+            qsizetype n = 1;
+            double width = WidthMm(line.left(1), points, bold);
+            while (n < line.size()) {
+                width += WidthMm(line.mid(n, 1), points, bold);
+                if (width > widthMm)
+                    break;
+                ++n;
+            }
             lines << line.left(n);
             line = line.mid(n);
         }
