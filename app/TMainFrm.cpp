@@ -298,7 +298,7 @@ void TMainFrm::OpenReportForm(const QString& formName)
                     to->setText(from->text());
             }
         }
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Not on top of everything: the user selects tests here beside it and clicks its charts.
     form->show();
 }
 

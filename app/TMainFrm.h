@@ -66,7 +66,7 @@ public slots:
     void TransferKdBitBtnClick() override;
     void MessungenDataSourceDataChange() override;
     void FormShowBitBtnClick();
-    // Creates the report form "T" + formName in place of the current one and shows it on top.
+    // Creates the report form "T" + formName in place of the current one and shows it.
     void OpenReportForm(const QString& formName);
     // What a report form reads of the program: the current rows, company data, catalogue, settings.
     TReportContext ReportContext();

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -98,7 +99,13 @@ TReportMasterFrm::TReportMasterFrm(const QString& formName, const TReportContext
     qApp->installEventFilter(this);
 }
 
-TReportMasterFrm::~TReportMasterFrm() = default;
+TReportMasterFrm::~TReportMasterFrm()
+{
+    // Destroyed while shown (the program ends with the form open): no hide step comes, so the
+    // defaults are saved here.
+    if (isVisible() && !m_layout.items.isEmpty())
+        Guarded(this, [&] { FormHide(); });
+}
 
 void TReportMasterFrm::BuildWindow(QSize client)
 {
@@ -131,6 +138,11 @@ void TReportMasterFrm::BuildWindow(QSize client)
     PDFWriteErrorLabel = new QLabel(u"Die PDF-Datei kann nicht geschrieben werden:"_s, TopPanel);
     PDFWriteErrorLabel->setObjectName(u"PDFWriteErrorLabel"_s);
     PDFWriteErrorLabel->setVisible(false);
+    OtherCustomerLabel = new QLabel(
+        u"Diese Messung gehört zu einem anderen Kunden. Soll sie in den Bericht dieses Kunden übernommen werden?"_s,
+        TopPanel);
+    OtherCustomerLabel->setObjectName(u"OtherCustomerLabel"_s);
+    OtherCustomerLabel->setVisible(false);
     EmptyImage = new TImage(TopPanel);
     EmptyImage->setObjectName(u"EmptyImage"_s);
     QImage blank(129, 50, QImage::Format_RGB32);
@@ -261,6 +273,15 @@ QString TReportMasterFrm::Field(const QString& table, const QString& field) cons
 void TReportMasterFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Centred on its screen when it first shows, as a page window should.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        if (QScreen* where = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(where->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     if (event->spontaneous() || m_layout.items.isEmpty())
         return;
     Guarded(this, [&] {
@@ -291,6 +312,8 @@ void TReportMasterFrm::FormShow()
 // The page's own show steps, all taken from its description.
 void TReportMasterFrm::ShowPage()
 {
+    RememberCustomer();
+    RememberTest();
     FillCompanyLines();
     FillCustomerBlock();
     SetLogos();
@@ -311,6 +334,28 @@ void TReportMasterFrm::ShowPage()
         if (QLabel* label = PageLabel(name))
             label->clear();
     PageShown();
+}
+
+QVariant TReportMasterFrm::CurrentCustomerKey() const
+{
+    if (TTable* tests = m_context.tests; tests && tests->Active() && !tests->IsEmpty())
+        return tests->FieldByName(u"MKUNDENID"_s).AsInteger();
+    if (TTable* customers = m_context.customers; customers && customers->Active() && !customers->IsEmpty())
+        return customers->FieldByName(u"KUNDENID"_s).AsInteger();
+    return {};
+}
+
+void TReportMasterFrm::RememberCustomer()
+{
+    m_customerKey = CurrentCustomerKey();
+    m_customerName = Field(u"customer"_s, u"K1"_s).trimmed();
+}
+
+void TReportMasterFrm::RememberTest()
+{
+    m_testDate = {};
+    if (m_context.tests && m_context.tests->Active() && !m_context.tests->IsEmpty())
+        m_testDate = m_context.tests->FieldByName(u"SD"_s).AsDate();
 }
 
 void TReportMasterFrm::FormHide()
@@ -498,10 +543,16 @@ void TReportMasterFrm::ChartClick(const QString& name)
         if (QLabel* l = PageLabel(label))
             l->setText(text);
     };
+    // A test of another customer goes into this customer's report only when the user wants it.
+    if (const QVariant key = CurrentCustomerKey();
+        m_customerKey.isValid() && key.isValid() && key != m_customerKey &&
+        !Dialogs::Ask(this, windowTitle(), OtherCustomerLabel->text()))
+        return;
     if (binding && binding->emptyFirst)
         for (const QString& label : binding->Labels())
             setLabel(label, QString());
     Guarded(this, [&] {
+        RememberTest();
         FillChart(chart);
         if (binding) {
             const QString unit = Field(u"test"_s, u"EH"_s);
@@ -570,15 +621,11 @@ QString TReportMasterFrm::ProposedPdfName() const
         if (Formular(row).FormName.mid(7) == objectName().mid(7))
             title = Formular(row).Title;
     QStringList parts;
-    for (const QString& part :
-         {title.isEmpty() ? objectName().mid(7) : title, Field(u"customer"_s, u"K1"_s).trimmed()})
+    for (const QString& part : {title.isEmpty() ? objectName().mid(7) : title, m_customerName})
         if (!part.isEmpty())
             parts << part;
-    if (m_context.tests && m_context.tests->Active() && !m_context.tests->IsEmpty()) {
-        const QDate date = m_context.tests->FieldByName(u"SD"_s).AsDate();
-        if (date.isValid())
-            parts << date.toString(u"yyyy-MM-dd"_s);
-    }
+    if (m_testDate.isValid())
+        parts << m_testDate.toString(u"yyyy-MM-dd"_s);
     return SafeFileName(parts.join(u" - "_s)) + u".pdf"_s;
 }
 

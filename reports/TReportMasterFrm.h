@@ -3,6 +3,8 @@
 #include "TPageDescription.h"
 #include "TReportContext.h"
 
+#include <QDate>
+#include <QVariant>
 #include <QWidget>
 
 class QCheckBox;
@@ -36,6 +38,8 @@ public:
     // Never shown: the translated start of the message when a PDF cannot be written where the user
     // chose.
     QLabel* PDFWriteErrorLabel = nullptr;
+    // Never shown: the translated question before a chart takes over a test of another customer.
+    QLabel* OtherCustomerLabel = nullptr;
     QCheckBox* VorgabeSpeichernCheckBox = nullptr;
     TImage* EmptyImage = nullptr;
     QScrollArea* FrmScrollBox = nullptr;
@@ -72,11 +76,13 @@ public:
     void PDFFrmBitBtnClick();
     // Writes the same PDF to a file the user picks; the program never deletes that file.
     void PDFSaveAsBitBtnClick();
-    // The name offered for it: catalogue title, customer name and test date, with the characters
-    // file systems refuse replaced.
+    // The name offered for it: catalogue title, the name of the report's customer and the date of
+    // the test it took last (on show or by a chart), with the characters file systems refuse
+    // replaced. The main window's selection at that moment does not count.
     QString ProposedPdfName() const;
     static QString SafeFileName(const QString& name);
     // The take-over of a chart of the page: the curve and the chart's value labels; errors shown.
+    // A test of another customer than the report's is taken only when the user says Yes.
     void ChartClick(const QString& chart);
 
     // The PDF file a click on "PDF erzeugen" writes at a given moment: the data folder, the form
@@ -101,11 +107,15 @@ protected:
     virtual void ChartTaken(const QString& chart) {}
 
     void showEvent(QShowEvent* event) override;
+    // A form still open when the program ends saves its defaults as closing it would.
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow(QSize client);
+    void RememberCustomer();
+    void RememberTest();
+    QVariant CurrentCustomerKey() const;
     void ShowPage();
     void BindPage();
     void Tick(QCheckBox* box, bool ticked);
@@ -119,4 +129,9 @@ private:
     TReportContext m_context;
     TPageLayout m_layout;
     bool m_shown = false;
+    bool m_placed = false;
+    // Whose report this is: the customer whose data filled the page, and the test taken last.
+    QVariant m_customerKey;
+    QString m_customerName;
+    QDate m_testDate;
 };

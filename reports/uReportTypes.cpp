@@ -22,7 +22,7 @@ const QList<TReportType>& ReportTypes()
         {u"KPDIN1610"_s,
          u";5;"_s,
          {u"Kanalprüfung-nach-DIN-EN1610"_s, u"Sewer-check-acc-DIN-EN1610"_s,
-          u"Essai conduite DIN EN1610DIN EN1610"_s}},
+          u"Essai conduite DIN EN1610"_s}},
         {u"DTDIN8064N"_s,
          u";6;7;8;"_s,
          {u"Trinkwasseranlage-DIN-EN-806-4-nass"_s, u"Drinking-water-plant-DIN-EN-806-4-wet"_s,
@@ -31,11 +31,10 @@ const QList<TReportType>& ReportTypes()
          u";9;10;"_s,
          {u"Trinkwasseranlage-DIN-EN-806-4-trocken"_s, u"Drinking-water-plant-DIN-EN-806-4-dry"_s,
           u"Installation eau potable DIN-EN-806-4 sec"_s}},
-        // The French title of the liquid-gas report is the English one; its form is the French one.
         {u"DDGAS_TRF"_s,
          u";13;14;"_s,
          {u"Druck-Dichtheitsprüfung-Flüssiggas-TRF"_s, u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s,
-          u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s}},
+          u"Essai pression étanchéité gaz liquéfié TRF"_s}},
     };
     return types;
 }

@@ -291,6 +291,9 @@ TEXTS = {
     # Report base window
     "PDF erzeugen": ("Create PDF", "Créer le PDF"),
     "PDF speichern unter\u2026": ("Save PDF as\u2026", "Enregistrer le PDF sous\u2026"),
+    "Diese Messung gehört zu einem anderen Kunden. Soll sie in den Bericht dieses Kunden übernommen werden?":
+        ("This test belongs to another customer. Take it into this customer's report?",
+         "Cette mesure appartient à un autre client. Faut-il la reprendre dans le rapport de ce client ?"),
     "Die PDF-Datei kann nicht geschrieben werden:": ("The PDF file cannot be written:",
                                                       "Impossible d'écrire le fichier PDF :"),
     "Vorgabe speichern": ("Save as default", "Enregistrer comme modèle"),

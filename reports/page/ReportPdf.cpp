@@ -7,6 +7,7 @@
 #include "TImage.h"
 #include "TPageBreak.h"
 #include "TPageBuilder.h"
+#include "TPageRules.h"
 #include "uPDF.h"
 
 #include <exception>
@@ -39,13 +40,26 @@ double FontPoints(const QFont& font)
     return double((px * 72 + 48) / 96);
 }
 
-void PlaceTextItem(TPrintPDF& pdf, const QWidget* control, const QString& text, double x, double y)
+// A text at its control's top-left corner, in the control's size; a text wider than its control
+// steps down in size and then wraps within it (FitText), so a value prints whole in its field.
+void PlaceTextItem(TPrintPDF& pdf, const QWidget* control, const QString& text)
 {
     const QFont font = control->font();
-    const int sizeCode = int(PdfText::Round(FontPoints(font) * 4.8));
     if (font.italic() || font.underline() || font.strikeOut())
         return;
-    pdf.PlaceText(font.bold() ? 1 : 0, sizeCode, x, y, text);
+    const TFittedText fitted =
+        FitText(text, control->geometry(), control->y() + PdfPageOffset, FontPoints(font), font.bold());
+    for (const TTextLine& line : fitted.lines)
+        pdf.PlaceText(font.bold() ? 1 : 0, line.sizeCode, line.xMm, line.yMm, line.text);
+}
+
+// A picture scaled into its control's box, its proportions kept on paper.
+void PlacePicture(TPrintPDF& pdf, const QImage& picture, const QWidget* control, double x, double y)
+{
+    const QSize size = PictureSizeForBox(picture.size(), control->size());
+    if (size.isEmpty())
+        return;
+    pdf.PlaceImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), x, y);
 }
 
 void RenderControl(TPrintPDF& pdf, QWidget* control)
@@ -56,10 +70,10 @@ void RenderControl(TPrintPDF& pdf, QWidget* control)
     const double h = control->height() * kMmPerPixelY;
 
     if (auto* label = qobject_cast<QLabel*>(control)) {
-        PlaceTextItem(pdf, control, label->text(), x, y);
+        PlaceTextItem(pdf, control, label->text());
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // A masked field shows its blanks and literals; a plain field its text.
-        PlaceTextItem(pdf, control, MaskedText(edit), x, y);
+        PlaceTextItem(pdf, control, MaskedText(edit));
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
         pdf.StrokeRectangle(x, y, x + 4, y + 4);
         if (check->isChecked()) {
@@ -84,7 +98,7 @@ void RenderControl(TPrintPDF& pdf, QWidget* control)
             break;
         }
     } else if (auto* image = qobject_cast<TImage*>(control)) {
-        pdf.PlaceImage(image->Picture(), x, y);
+        PlacePicture(pdf, image->Picture(), control, x, y);
     } else if (auto* chart = qobject_cast<TChart*>(control)) {
         // Drawn at four times its size on screen, so that the page shows it sharper than the screen.
         const int width = control->width() * 4;
@@ -94,8 +108,12 @@ void RenderControl(TPrintPDF& pdf, QWidget* control)
         QImage picture(width, height, QImage::Format_RGB32);
         picture.fill(Qt::white);
         {
+            // The placeholder that asks for a click is for the screen: paper shows the empty chart.
+            const QImage placeholder = chart->BackImage();
+            chart->SetBackImage(QImage());
             QPainter painter(&picture);
             chart->Draw(&painter, QRectF(0, 0, width, height));
+            chart->SetBackImage(placeholder);
         }
         pdf.PlaceChartImage(picture, x, y);
     }

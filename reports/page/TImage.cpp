@@ -42,8 +42,11 @@ void TImage::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    if (m_stretch)
-        painter.drawImage(rect(), m_picture);
-    else
-        painter.drawImage(0, 0, m_picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A picture larger than its box, or one to be stretched, is scaled into the box with its
+    // proportions kept, from the top-left corner.
+    QSize size = m_picture.size();
+    if (m_stretch || size.width() > width() || size.height() > height())
+        size.scale(this->size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint(0, 0), size), m_picture);
 }

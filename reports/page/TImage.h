@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-// A picture on a report page (the logos). On screen the picture is drawn at its own size from the
-// top-left corner, or stretched over the whole control; the PDF always takes the bitmap at its own
-// pixel size.
+// A picture on a report page (the logos). On screen the picture is drawn from the top-left corner
+// at its own size, scaled into the control with its proportions kept when it is larger or is to be
+// stretched; the PDF scales it into the control's box in the same way.
 class TImage : public QWidget
 {
     Q_OBJECT

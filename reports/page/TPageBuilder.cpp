@@ -3,10 +3,12 @@
 #include "TChart.h"
 #include "TImage.h"
 #include "TPageBreak.h"
+#include "TPageRules.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,27 @@ QFont PageFont(const TPageItem& item)
     font.setBold(item.bold);
     return font;
 }
+
+// Typing stops where a value would no longer print whole in its field: what a customer signs is
+// never cut. A longer value the program writes is kept, and shortening it is always taken (a
+// field whose text is already refused takes every change).
+class TPrintableValidator : public QValidator
+{
+public:
+    TPrintableValidator(QLineEdit* edit, double points, bool bold)
+        : QValidator(edit), m_edit(edit), m_points(points), m_bold(bold)
+    {
+    }
+    State validate(QString& input, int&) const override
+    {
+        return FitText(input, m_edit->geometry(), m_edit->y(), m_points, m_bold).whole ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* m_edit;
+    double m_points;
+    bool m_bold;
+};
 
 QWidget* MakeControl(const TPageItem& item, QWidget* panel)
 {
@@ -43,6 +66,8 @@ QWidget* MakeControl(const TPageItem& item, QWidget* panel)
             edit->setMaxLength(item.maxLength);
         if (item.kind == TPageItemKind::MaskEdit)
             edit->setInputMask(InputMaskOf(item.mask));
+        else
+            edit->setValidator(new TPrintableValidator(edit, item.points, item.bold));
         return edit;
     }
     case TPageItemKind::CheckBox:

@@ -2,6 +2,7 @@
 
 #include "PdfTextMetrics.h"
 #include "TError.h"
+#include "TPageRules.h"
 #include "Win1252.h"
 
 #include <cmath>
@@ -68,8 +69,8 @@ int LabelHeight(double points)
 class TReader
 {
 public:
-    TReader(QIODevice* device, const QString& fileName, const QString& language)
-        : m_xml(device), m_fileName(fileName), m_language(language.toLower())
+    TReader(QIODevice* device, const QString& fileName, const QString& language, bool checkRules = true)
+        : m_xml(device), m_fileName(fileName), m_language(language.toLower()), m_checkRules(checkRules)
     {
         m_layout.fileName = fileName;
         m_layout.language = language.toUpper();
@@ -92,8 +93,20 @@ public:
         if (!m_seenPage)
             Fail(u"no <page> in the description"_s);
         CheckBindings();
+        MarkValues();
         CheckSheets();
+        if (m_checkRules)
+            CheckRules();
         return m_layout;
+    }
+
+    // The problems of the page rules, all of them, as "file:line: what".
+    QStringList RuleProblems() const
+    {
+        QStringList problems;
+        for (const TPageProblem& p : PageRuleProblems(DescribedShapes(m_layout)))
+            problems << u"%1:%2: %3"_s.arg(m_fileName, QString::number(p.line), p.what);
+        return problems;
     }
 
 private:
@@ -258,7 +271,7 @@ private:
         case TPageItemKind::Edit:
         case TPageItemKind::MaskEdit:
             w = Int(u"w"_s, 0, true);
-            h = Int(u"h"_s, 21);
+            h = Int(u"h"_s, 23);
             item.maxLength = Int(u"maxlength"_s, 0);
             if (item.kind == TPageItemKind::MaskEdit) {
                 item.mask = Attr(u"mask"_s);
@@ -320,8 +333,9 @@ private:
         logo.stretch = true;
         Add(logo);
         for (const auto& [name, top] : {std::pair{u"Label66"_s, 1259}, std::pair{u"Label67"_s, 1276}}) {
-            TPageItem company = Made(TPageItemKind::Label, name, line, QRect(216, top, 480, LabelHeight(8)));
+            TPageItem company = Made(TPageItemKind::Label, name, line, QRect(216, top, 460, LabelHeight(8)));
             company.bold = true;
+            company.value = true;
             Add(company);
         }
     }
@@ -406,6 +420,17 @@ private:
         }
     }
 
+    // The labels the program writes: a test's field on show, a chart's values on a take-over.
+    void MarkValues()
+    {
+        QStringList names = m_layout.ValueLabels();
+        for (const TPageFill& fill : std::as_const(m_layout.fills))
+            names << fill.item;
+        for (TPageItem& item : m_layout.items)
+            if (item.kind == TPageItemKind::Label && names.contains(item.name))
+                item.value = true;
+    }
+
     // Every item lies on its A4 sheet: above the page break on the first, below it on the second.
     void CheckSheets()
     {
@@ -431,9 +456,23 @@ private:
         }
     }
 
+    // What is printed keeps the page rules: 5 mm inside the sheet, no text across a line, a
+    // picture or another text.
+    void CheckRules()
+    {
+        const QList<TPageProblem> problems = PageRuleProblems(DescribedShapes(m_layout));
+        if (problems.isEmpty())
+            return;
+        QString what = problems.first().what;
+        if (problems.size() > 1)
+            what += u" (and %1 more)"_s.arg(problems.size() - 1);
+        Fail(problems.first().line, what);
+    }
+
     QXmlStreamReader m_xml;
     QString m_fileName;
     QString m_language;
+    bool m_checkRules = true;
     TPageLayout m_layout;
     QHash<QString, int> m_names;
     QList<TPendingName> m_pending;
@@ -483,6 +522,16 @@ int PdfTextWidthPixels(const QString& text, double points, bool bold)
 TPageLayout ReadPageDescription(QIODevice* device, const QString& fileName, const QString& language)
 {
     return TReader(device, fileName, language).Read();
+}
+
+QStringList DescriptionRuleProblems(const QString& path, const QString& language)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+    TReader reader(&file, path, language, false);
+    reader.Read();
+    return reader.RuleProblems();
 }
 
 TPageLayout ReadPageDescription(const QString& path, const QString& language)

@@ -46,6 +46,7 @@ struct TPageItem
     TBevelShape shape = TBevelShape::bsBox;
     TPagePicture picture = TPagePicture::None;
     bool stretch = false;
+    bool value = false; // a label the program writes (a test's field, a chart's value, company lines)
 };
 
 // A value of the test shown on the page when it is shown: item := field of the current test.
@@ -96,10 +97,14 @@ inline constexpr int kSheetPixelsY = 1350; // 297 mm
 // Reads a page description for one language ("DE", "EN" or "FR"). Throws TError naming the file
 // and line of the first thing the PDF could not show: an unknown kind, a name that does not fit
 // its kind, a name used twice, a language without text, a bevel shape or font the PDF does not
-// draw, a text outside Windows-1252, an item outside its A4 sheet, or a binding that names a
-// missing item.
+// draw, a text outside Windows-1252, an item outside its A4 sheet, a binding that names a
+// missing item, or a breach of the page rules (TPageRules.h).
 TPageLayout ReadPageDescription(const QString& path, const QString& language);
 TPageLayout ReadPageDescription(QIODevice* device, const QString& fileName, const QString& language);
+
+// Every breach of the page rules (TPageRules.h) in a description, as "file:line: what", for a
+// description that is read otherwise; throws as ReadPageDescription does for anything else.
+QStringList DescriptionRuleProblems(const QString& path, const QString& language);
 
 // The width a label's text takes in the PDF, in page pixels (rounded up).
 int PdfTextWidthPixels(const QString& text, double points, bool bold);

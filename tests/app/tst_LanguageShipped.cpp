@@ -836,13 +836,11 @@ private slots:
         for (const QString& section : fra.ReadSections())
             for (const QString& key : fra.ReadSection(section))
                 alsoFrench.insert(fra.ReadString(section, key, {}).remove(u'&'));
-        // The report catalogue gives the liquid-gas report its English title in French too.
-        const QString liquidGasTitle = u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s;
         QStringList left;
         for (auto it = french.begin(); it != french.end(); ++it) {
             QVERIFY2(!it.value().isEmpty() && !german[it.key()].isEmpty(), qPrintable(it.key()));
             for (const QString& text : it.value()) {
-                if (alsoFrench.contains(text) || SameInBothLanguages(text) || text == liquidGasTitle)
+                if (alsoFrench.contains(text) || SameInBothLanguages(text))
                     continue;
                 if (german[it.key()].contains(text))
                     left.append(u"German: "_s + it.key() + u": "_s + text);

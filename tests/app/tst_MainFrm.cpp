@@ -310,7 +310,7 @@ private slots:
         rig.AddCustomer(u"1"_s);
         rig.AddTest(13);
         QCOMPARE(Items(rig.main->AvailFrmsComboBox),
-                 QStringList{u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s});
+                 QStringList{u"Essai pression étanchéité gaz liquéfié TRF"_s});
         rig.main->FormShowBitBtnClick();
         QVERIFY(rig.main->CurrentReportForm());
         QCOMPARE(rig.main->CurrentReportForm()->objectName(), u"FRM_FR_DDGAS_TRF"_s);
@@ -352,7 +352,7 @@ private slots:
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QVERIFY(!first->isModal());
-        QVERIFY(first->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(first->windowFlags() & Qt::WindowStaysOnTopHint));
         QCOMPARE(first->findChild<QPushButton*>(u"PDFFrmBitBtn"_s)->text(), u"Create PDF"_s);
         QCOMPARE(first->findChild<QCheckBox*>(u"VorgabeSpeichernCheckBox"_s)->text(), u"Save as default"_s);
 

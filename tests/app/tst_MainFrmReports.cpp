@@ -4,17 +4,21 @@
 #include "ReportRig.h"
 #include "TChart.h"
 #include "TestMain.h"
+#include "TIniFile.h"
 #include "TMainFrm.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +92,36 @@ private slots:
         const QStringList problems = PagePlacementProblems(form, shell.opened[0]);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         form->hide();
+    }
+
+    // The form opens centred on the screen, not on top of every window, with the main window
+    // usable beside it. With "Vorgabe speichern" ticked, ending the program while the form is
+    // still open saves its defaults as closing the form would.
+    void formWindowAndDefaultsAtProgramEnd()
+    {
+        TMainFrmRig rig;
+        QVERIFY(rig.Show());
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(1);
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!form->isModal());
+        QVERIFY(rig.main->isEnabled());
+        const QPoint offCentre =
+            form->frameGeometry().center() - form->screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(u"%1, %2"_s.arg(offCentre.x()).arg(offCentre.y())));
+
+        form->PageEdit(u"Edit7"_s)->setText(u"100 hPa"_s);
+        form->PageCheckBox(u"CheckBox3"_s)->setChecked(true);
+        form->VorgabeSpeichernCheckBox->setChecked(true);
+        rig.main->close();
+        rig.program.Shutdown();
+        const TIniFile ini(rig.SettingsPath());
+        QCOMPARE(ini.ReadString(u"FRM_EN_BDTRGI2008"_s, u"Edit7"_s, {}), u"100 hPa"_s);
+        QVERIFY(ini.ReadBool(u"FRM_EN_BDTRGI2008"_s, u"CheckBox3"_s, false));
     }
 
     // A person's way through the load and tightness report: open it for the load test, take the

@@ -6,6 +6,7 @@
 #include "TError.h"
 #include "TLangResFrm.h"
 #include "TPageBreak.h"
+#include "TPageRules.h"
 #include "TReportFormRegistry.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
@@ -124,6 +125,8 @@ constexpr double kMmPerPointX = 1 / 2.834645669;
 constexpr double kMmPerPointY = 1 / 2.814371257;
 constexpr double kPageBottom = 842 * kMmPerPointY;
 constexpr double kTolerance = 1.0; // mm
+// A word of a text begins before the text ends; what begins later is the next item beside it.
+constexpr double kNear = 0.3; // mm
 
 struct TExpectedText
 {
@@ -175,31 +178,44 @@ QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath
     for (const TPageFill& fill : layout.fills)
         changing << fill.item;
 
-    // Every control lies on its sheet, as the PDF draws it.
+    // The page rules, on the page as it is filled: everything 5 mm inside its sheet, no text
+    // across a line, a picture or another text, every value whole inside its field.
+    QList<TPageProblem> rules;
+    rules << PageRuleProblems(BuiltShapes(form->FrmPanel, pageBreak, &rules));
+    for (const TPageProblem& p : std::as_const(rules))
+        problems << p.what;
+
+    // Every value the PDF shows whole: the words inside its field, in reading order, are its text.
     for (QObject* child : form->FrmPanel->children()) {
         auto* control = qobject_cast<QWidget*>(child);
-        if (!control || qobject_cast<TPageBreak*>(control))
-            continue; // the page-break marker is never drawn
-        QRect extent = control->geometry();
-        QString text;
-        bool bold = control->font().bold();
-        if (auto* label = qobject_cast<QLabel*>(control))
-            text = label->text();
-        else if (auto* edit = qobject_cast<QLineEdit*>(control))
-            text = edit->text();
-        if (!text.isEmpty())
-            extent.setWidth(
-                std::max(extent.width(), PdfTextWidthPixels(text, control->font().pointSizeF(), bold)));
-        int top = extent.top();
-        if (pageBreak > 0 && top >= pageBreak)
-            top -= pageBreak;
-        if (extent.left() < 0 || top < 0 || extent.right() >= kSheetPixelsX ||
-            top + extent.height() > kSheetPixelsY)
-            problems << u"%1 lies outside its A4 sheet (%2, %3, %4 × %5)"_s.arg(control->objectName())
-                            .arg(extent.left())
-                            .arg(extent.top())
-                            .arg(extent.width())
-                            .arg(extent.height());
+        QString value;
+        if (auto* edit = qobject_cast<QLineEdit*>(child))
+            value = edit->text();
+        else if (auto* label = qobject_cast<QLabel*>(child); label && layout.Item(child->objectName()) &&
+                                                             layout.Item(child->objectName())->text.isEmpty())
+            value = label->text(); // a label the program writes
+        value.remove(u' ');
+        if (!control || value.isEmpty())
+            continue;
+        const bool second = pageBreak > 0 && control->y() >= pageBreak;
+        const int top = control->y() - (second ? pageBreak : 0);
+        const QRectF field(control->x() * kPageMmPerPixelX - kNear, top * kPageMmPerPixelY - kTolerance,
+                           control->width() * kPageMmPerPixelX + 2 * kNear,
+                           std::max(control->height(), 14) * kPageMmPerPixelY + 2 * kTolerance);
+        QList<TPdfWord> inside;
+        for (const TPdfWord& w : words)
+            if (w.page == (second ? 2 : 1) && field.contains(w.box.center()))
+                inside << w;
+        std::sort(inside.begin(), inside.end(), [](const TPdfWord& a, const TPdfWord& b) {
+            return std::abs(a.box.bottom() - b.box.bottom()) > 0.5 ? a.box.bottom() < b.box.bottom()
+                                                                   : a.box.left() < b.box.left();
+        });
+        QString found;
+        for (const TPdfWord& w : inside)
+            found += w.text;
+        if (found != value)
+            problems << u"the value of %1 is not whole in its field: \"%2\" printed as \"%3\""_s.arg(
+                child->objectName(), value, found);
     }
 
     // Every fixed text stands where the mapping puts its control.
@@ -222,7 +238,7 @@ QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath
             const double descent = (w.box.bottom() - expected.baseline);
             if (w.page == expected.page && descent > -kTolerance &&
                 descent < (code / 4) * kMmPerPointY * 0.35 && w.box.left() > expected.x - kTolerance &&
-                w.box.left() < expected.x + expected.width + kTolerance)
+                w.box.left() < expected.x + expected.width - kNear)
                 line << w;
         }
         std::sort(line.begin(), line.end(),

@@ -53,5 +53,6 @@ QList<TPdfWord> PdfWords(const QString& path);
 int PdfPages(const QString& path);
 
 // What is wrong with a form's PDF page: fixed texts not found within 1 mm of their control's
-// place, items outside their A4 sheet, texts that overlap. Empty when nothing is wrong.
+// place, breaches of the page rules (TPageRules.h) on the page as it is filled, values not
+// printed whole in their fields, texts that overlap. Empty when nothing is wrong.
 QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath);

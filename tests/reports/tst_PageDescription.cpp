@@ -1,8 +1,11 @@
 #include "TError.h"
 #include "TestMain.h"
 #include "TPageDescription.h"
+#include "TReportFormRegistry.h"
+#include "uReportTypes.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +89,42 @@ private slots:
             << QByteArray(
                    "<label name=\"Label1\" x=\"1\" y=\"1\" text=\"\"/>\n<fill item=\"Label1\" field=\"XX\"/>")
             << u"test.xml:4: \"XX\" is not a field of the test"_s;
+        // The page rules: 5 mm inside the sheet, no text across a line, a picture or a text.
+        QTest::newRow("a text nearer than 5 mm to the left edge")
+            << QByteArray("<label name=\"Label1\" x=\"16\" y=\"100\" text=\"Startdruck :\"/>")
+            << u"test.xml:3: \"Label1\" is printed 4.8 mm from the left edge of the sheet, less than 5 mm"_s;
+        QTest::newRow("a form code that ends 2 mm from the right edge")
+            << QByteArray("<label name=\"Label1\" x=\"592\" y=\"1296\" size=\"5\" "
+                          "text=\"MT2/FRM_DE_BTTRGI2018/V1\"/>")
+            << u"test.xml:3: \"Label1\" is printed 2.0 mm from the right edge of the sheet, less than 5 mm"_s;
+        QTest::newRow("a title whose ascent comes nearer than 5 mm to the top")
+            << QByteArray("<label name=\"Label1\" x=\"48\" y=\"16\" size=\"12\" font=\"bold\" "
+                          "text=\"Prüfbericht\"/>")
+            << u"test.xml:3: \"Label1\" is printed 4.9 mm from the top edge of the sheet, less than 5 mm"_s;
+        QTest::newRow("a heading whose descenders cross the frame's bottom line")
+            << QByteArray("<bevel name=\"Bevel17\" shape=\"box\" x=\"48\" y=\"672\" w=\"585\" h=\"24\"/>\n"
+                          "<label name=\"Label64\" x=\"56\" y=\"676\" size=\"10\" font=\"bold\" "
+                          "text=\"Belastungsprüfung\"/>")
+            << u"test.xml:4: the text of \"Label64\" crosses a line of \"Bevel17\""_s;
+        QTest::newRow("a label that runs into the next one")
+            << QByteArray("<label name=\"Label7\" x=\"48\" y=\"208\" text=\"Données client 6:\"/>\n"
+                          "<label name=\"Label8\" x=\"110\" y=\"208\" text=\"15 min\"/>")
+            << u"test.xml:3: the texts of \"Label7\" and \"Label8\" overlap"_s;
+        QTest::newRow("a value field under its label")
+            << QByteArray("<label name=\"Label7\" x=\"48\" y=\"208\" text=\"Données client 6:\"/>\n"
+                          "<edit name=\"Edit6\" x=\"120\" y=\"208\" w=\"100\"/>")
+            << u"test.xml:3: the texts of \"Label7\" and \"Edit6\" overlap"_s;
+        QTest::newRow("a label that touches its value")
+            << QByteArray("<label name=\"Label23\" x=\"48\" y=\"456\" text=\"Fin de l'essai après:\"/>\n"
+                          "<edit name=\"Edit23\" x=\"144\" y=\"456\" w=\"168\"/>")
+            << u"test.xml:3: the texts of \"Label23\" and \"Edit23\" stand closer than 0.8 mm"_s;
+        QTest::newRow("a value field that runs into the logo")
+            << QByteArray("<edit name=\"Edit4\" x=\"384\" y=\"64\" w=\"180\"/>\n<logo x=\"544\" y=\"56\"/>")
+            << u"test.xml:3: the text of \"Edit4\" runs into \"Image1\""_s;
+        QTest::newRow("a text across a check box")
+            << QByteArray("<checkbox name=\"CheckBox1\" x=\"72\" y=\"206\"/>\n"
+                          "<label name=\"Label10\" x=\"80\" y=\"208\" text=\"als Gesamtleitung\"/>")
+            << u"test.xml:4: the text of \"Label10\" crosses a line of \"CheckBox1\""_s;
         QTest::newRow("not a description at all")
             << QByteArray("<label name=\"Label1\" x=\"1\" y=\"1\" text=\"a\">")
             << u"test.xml:4: Opening and ending tag mismatch."_s;
@@ -100,6 +139,28 @@ private slots:
         } catch (const TError& e) {
             QCOMPARE(e.message(), message);
         }
+    }
+
+    // Every page as shipped keeps the page rules, in each language it is read for; all breaches
+    // are listed.
+    void shippedPagesKeepTheRules_data()
+    {
+        QTest::addColumn<QString>("formName");
+        RegisterReportForms();
+        for (const QString& className : ReportFormClassNames())
+            QTest::newRow(qPrintable(className.mid(1))) << className.mid(1);
+    }
+    void shippedPagesKeepTheRules()
+    {
+        QFETCH(QString, formName);
+        // The description in the source tree, the file the build puts into the resources.
+        const QString file = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                             u"/../../resources/reports/"_s + PageDescriptionOf(formName).section(u'/', -1);
+        QVERIFY(QFileInfo::exists(file));
+        const QStringList problems = DescriptionRuleProblems(file, PageLanguageOf(formName));
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(u"%1 breaches of the page rules"_s.arg(problems.size())));
     }
 
     // One description read for each language: texts, per-language places, sizes that follow
@@ -121,7 +182,7 @@ private slots:
         QFETCH(int, editX);
         QFETCH(int, valueX);
         const TPageLayout page =
-            Read("<label name=\"Label1\" x=\"48\" y=\"16\" size=\"12\" font=\"bold\" de=\"Prüfbericht\" "
+            Read("<label name=\"Label1\" x=\"48\" y=\"17\" size=\"12\" font=\"bold\" de=\"Prüfbericht\" "
                  "en=\"Test report\"\n"
                  "       fr=\"Rapport d'essai\"/>\n"
                  "<edit name=\"Edit1\" x=\"96\" x.fr=\"136\" y=\"64\" w=\"190\" maxlength=\"30\"/>\n"
@@ -129,8 +190,8 @@ private slots:
                  "fr=\"Mesure réalisée\"/>\n"
                  "<label name=\"Label3\" after=\"Label2\" y=\"90\" text=\"\"/>\n"
                  "<chart name=\"Chart1\" x=\"104\" y=\"120\" w=\"200\" h=\"100\"/>\n"
-                 "<label name=\"Label4\" x=\"8\" y=\"120\" text=\"\"/>\n"
-                 "<checkbox name=\"CheckBox1\" x=\"8\" y=\"240\"/>\n<checkbox name=\"CheckBox2\" x=\"40\" "
+                 "<label name=\"Label4\" x=\"20\" y=\"120\" w=\"80\" text=\"\"/>\n"
+                 "<checkbox name=\"CheckBox1\" x=\"20\" y=\"240\"/>\n<checkbox name=\"CheckBox2\" x=\"40\" "
                  "y=\"240\"/>\n"
                  "<fill item=\"Label3\" field=\"NR\"/>\n"
                  "<takeover chart=\"Chart1\" end-temperature=\"Label4\"/>\n"
@@ -142,7 +203,7 @@ private slots:
         QVERIFY(page.items[0].bold);
         QCOMPARE(page.items[0].points, 12.0);
         QCOMPARE(page.items[0].geometry.width(), PdfTextWidthPixels(title, 12, true));
-        QCOMPARE(page.Item(u"Edit1"_s)->geometry, QRect(editX, 64, 190, 21));
+        QCOMPARE(page.Item(u"Edit1"_s)->geometry, QRect(editX, 64, 190, 23));
         QCOMPARE(page.Item(u"Edit1"_s)->maxLength, 30);
         QCOMPARE(page.Item(u"Label3"_s)->geometry.left(), valueX);
         QCOMPARE(page.ValueLabels(), QStringList{u"Label4"_s});

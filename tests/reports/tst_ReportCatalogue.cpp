@@ -42,7 +42,7 @@ private slots:
             {"FRA", 3, "Essai installation chauffage DIN18380", "FRM_FR_DHDIN18380", ";4;"},
             {"DEU", 4, "Kanalprüfung-nach-DIN-EN1610", "FRM_DE_KPDIN1610", ";5;"},
             {"ENG", 4, "Sewer-check-acc-DIN-EN1610", "FRM_EN_KPDIN1610", ";5;"},
-            {"FRA", 4, "Essai conduite DIN EN1610DIN EN1610", "FRM_FR_KPDIN1610", ";5;"},
+            {"FRA", 4, "Essai conduite DIN EN1610", "FRM_FR_KPDIN1610", ";5;"},
             {"DEU", 5, "Trinkwasseranlage-DIN-EN-806-4-nass", "FRM_DE_DTDIN8064N", ";6;7;8;"},
             {"ENG", 5, "Drinking-water-plant-DIN-EN-806-4-wet", "FRM_EN_DTDIN8064N", ";6;7;8;"},
             {"FRA", 5, "Installation eau potable DIN EN 806-4 humide", "FRM_FR_DTDIN8064N", ";6;7;8;"},
@@ -51,7 +51,7 @@ private slots:
             {"FRA", 6, "Installation eau potable DIN-EN-806-4 sec", "FRM_FR_DTDIN8064T", ";9;10;"},
             {"DEU", 7, "Druck-Dichtheitsprüfung-Flüssiggas-TRF", "FRM_DE_DDGAS_TRF", ";13;14;"},
             {"ENG", 7, "Load-and-Tightness-Test-Liquid-Gas-TRF", "FRM_EN_DDGAS_TRF", ";13;14;"},
-            {"FRA", 7, "Load-and-Tightness-Test-Liquid-Gas-TRF", "FRM_FR_DDGAS_TRF", ";13;14;"},
+            {"FRA", 7, "Essai pression étanchéité gaz liquéfié TRF", "FRM_FR_DDGAS_TRF", ";13;14;"},
         };
         for (const auto& r : rows)
             QTest::addRow("%s %d", r.language, r.row)
@@ -125,7 +125,7 @@ private slots:
     {
         FillReportCatalogue(u"FRA"_s);
         const QStringList titles = FittingReportTitles(13);
-        QCOMPARE(titles, QStringList{u"Load-and-Tightness-Test-Liquid-Gas-TRF"_s});
+        QCOMPARE(titles, QStringList{u"Essai pression étanchéité gaz liquéfié TRF"_s});
         QCOMPARE(FormNamesForTitle(titles.first()), QStringList{u"FRM_FR_DDGAS_TRF"_s});
     }
 

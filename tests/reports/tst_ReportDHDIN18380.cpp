@@ -111,7 +111,7 @@ private slots:
         QBuffer buffer(&xml);
         buffer.open(QIODevice::ReadOnly);
         const TPageLayout layout = ReadPageDescription(&buffer, u"test.xml"_s, language);
-        QCOMPARE(layout.Item(u"MaskEdit1"_s)->geometry, QRect(fieldX, 472, 64, 21));
+        QCOMPARE(layout.Item(u"MaskEdit1"_s)->geometry, QRect(fieldX, 472, 64, 23));
         QCOMPARE(layout.Item(u"Label29"_s)->geometry.topLeft(), QPoint(restX, 472));
     }
 

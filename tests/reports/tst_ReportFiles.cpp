@@ -2,6 +2,7 @@
 #include "Platform.h"
 #include "ReportRig.h"
 #include "ScriptedDialogs.h"
+#include "TChart.h"
 #include "TestMain.h"
 #include "TReportMasterFrm.h"
 #include "uFormulare.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -122,6 +124,46 @@ private slots:
                      u"Impossible d'écrire le fichier PDF : "_s + QDir::toNativeSeparators(target));
         QCOMPARE(QDir(GetDataFolder()).entryList({u"*.pdf"_s}), QStringList());
         QVERIFY(!QFileInfo::exists(target));
+        form->hide();
+    }
+
+    // The report names its own customer: once the main window has moved on to another customer,
+    // the proposal still names the customer whose data fill the page. A chart asked to take a
+    // test of that other customer asks first; No takes nothing, Yes takes the test into this
+    // customer's report, and the proposal then gives that test's date.
+    void proposedNameStaysWithTheReport()
+    {
+        TReportRig rig;
+        rig.AddCustomer(u"7"_s, {u"Müller"_s});
+        rig.AddTest(1, {}, QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        rig.AddReadings({1, 2, 3});
+        auto form = rig.Open(kForm);
+        form->ChartClick(u"Chart1"_s); // a test of the report's own customer: no question
+        rig.AddCustomer(u"8"_s, {u"Schmidt"_s});
+        rig.AddTest(2, {{u"DS"_s, u"150"_s}, {u"EH"_s, u"hPa"_s}},
+                    QDateTime(QDate(2024, 4, 20), QTime(9, 0)));
+        rig.AddReadings({4, 5});
+        const QString title = u"Belastungs-Dichtheitsprüfung-TRGI2018"_s;
+        QCOMPARE(form->ProposedPdfName(), title + u" - Müller - 2024-03-15.pdf"_s);
+
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage(QMessageBox::No);
+        form->ChartClick(u"Chart2"_s);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].icon, Dialogs::Icon::Question);
+        QCOMPARE(dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(dialogs.messages[0].text, form->OtherCustomerLabel->text());
+        QVERIFY(form->PageChart(u"Chart2"_s)->Series().isEmpty());
+        QCOMPARE(form->PageLabel(u"Label70"_s)->text(), QString());
+        QCOMPARE(form->ProposedPdfName(), title + u" - Müller - 2024-03-15.pdf"_s);
+
+        dialogs.ExpectMessage(QMessageBox::Yes);
+        form->ChartClick(u"Chart2"_s);
+        QCOMPARE(form->PageChart(u"Chart2"_s)->Series().value(0)->Count(), 2);
+        QCOMPARE(form->PageLabel(u"Label70"_s)->text(), u"150 hPa"_s);
+        QCOMPARE(form->PageEdit(u"Edit2"_s)->text(), u"Müller"_s);
+        QCOMPARE(form->ProposedPdfName(), title + u" - Müller - 2024-04-20.pdf"_s);
+        QVERIFY(dialogs.Done());
         form->hide();
     }
 

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TIniFile.h"
 #include "TPageBreak.h"
+#include "TPageRules.h"
 #include "TReportMasterFrm.h"
 #include "TTable.h"
 #include "uGlobal.h"
@@ -49,6 +50,23 @@ QStringList Boxes(const QString& numbers)
     for (const QString& n : numbers.split(u' ', Qt::SkipEmptyParts))
         names << u"CheckBox"_s + n;
     return names;
+}
+
+// 60 characters typed into a field: it took its maximum length, or, without one, all of them or as
+// many as print whole in it and not one more.
+void CheckTypingLimit(QLineEdit* edit, int maxLength)
+{
+    const QString text = edit->text();
+    if (maxLength > 0) {
+        QCOMPARE(text.size(), maxLength);
+        return;
+    }
+    const auto whole = [&](const QString& t) {
+        return FitText(t, edit->geometry(), edit->y(), edit->font().pointSizeF(), edit->font().bold()).whole;
+    };
+    QVERIFY2(!text.isEmpty() && whole(text), qPrintable(text));
+    if (text.size() < 60)
+        QVERIFY(!whole(text + text.back()));
 }
 
 } // namespace
@@ -280,10 +298,11 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QString());
         QTest::keyClicks(edit, QString(60, u'8'));
-        QCOMPARE(edit->text().size(), maxLength > 0 ? maxLength : 60);
+        CheckTypingLimit(edit, maxLength);
     }
 
-    // Every entry field limits typing to its own maximum length (0: not limited).
+    // Every entry field limits typing to its own maximum length (0: none), and to what prints
+    // whole in the field.
     void maxLengths_data()
     {
         QTest::addColumn<QString>("form");
@@ -319,7 +338,7 @@ private slots:
             QVERIFY2(edit, qPrintable(n));
             edit->clear();
             QTest::keyClicks(edit, QString(60, u'x'));
-            QCOMPARE(edit->text().size(), maxLength > 0 ? maxLength : 60);
+            CheckTypingLimit(edit, maxLength);
         }
     }
 

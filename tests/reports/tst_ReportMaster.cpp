@@ -17,9 +17,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -172,6 +174,33 @@ private slots:
         QCOMPARE(chart->Hint(), Msg(u"Label77"_s).remove(u'#'));
         QVERIFY(!chart->BackImage().isNull());
         QVERIFY(LeftmostBlue(chart->ToImage(chart->size() * 4), 0, chart->height() * 4) >= 0);
+    }
+
+    // A chart nobody clicked prints as an empty chart: the placeholder asking for a click is for
+    // the screen only, where it stays; a chart that took a test prints its curve.
+    void unclickedChartPrintsEmpty()
+    {
+        TReportRig rig;
+        rig.AddCustomer(u"1"_s);
+        rig.AddTest(1);
+        rig.AddReadings({150, 150.5, 151});
+        auto form = rig.Open(kForm);
+        form->ChartClick(u"Chart2"_s);
+        const QString pdf = rig.WritePdf(form.get());
+        QVERIFY(!PdfReaders::PdfToText(pdf).contains(u"Klicken"_s));
+        QTemporaryDir pictures;
+        QProcess extract;
+        extract.start(u"pdfimages"_s, {u"-png"_s, pdf, pictures.path() + u"/chart"_s});
+        QVERIFY(extract.waitForFinished(60000));
+        // The maker's logo, then the two charts in page order.
+        const QImage unclicked(pictures.path() + u"/chart-001.png"_s);
+        const QImage clicked(pictures.path() + u"/chart-002.png"_s);
+        QVERIFY(!unclicked.isNull() && !clicked.isNull());
+        QCOMPARE(LeftmostBlue(unclicked, 0, unclicked.height()), -1);
+        QCOMPARE(unclicked.size(), form->PageChart(u"Chart1"_s)->size() * 4);
+        QVERIFY(!form->PageChart(u"Chart1"_s)->BackImage().isNull());
+        QCOMPARE(form->PageChart(u"Chart2"_s)->Series().size(), 1);
+        form->hide();
     }
 
     // Defaults are kept per form name; the customer block and the test's values show the current

@@ -1,3 +1,4 @@
+#include "PageInput.h"
 #include "PdfReaders.h"
 #include "ReportRig.h"
 #include "TChart.h"
@@ -6,6 +7,7 @@
 #include "TReportFormRegistry.h"
 #include "TReportMasterFrm.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,10 +17,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A page filled as an installer would have it: a customer with umlauts, a company with every
-// part, a test with its values, and every chart taken over.
+// The longest values the page takes, as an installer's page may hold them: every customer line
+// at the card's 30 characters (the customer number at its 20), test values of the widest digits,
+// every free entry typed until the field takes no more, every check box ticked, every chart
+// taken over, and a company logo of a usual size.
 void FillPage(TReportMasterFrm* form)
 {
+    for (QLineEdit* edit : UserEdits(form))
+        TypeInto(edit, u"Leitung im Keller wurde vollständig geprüft und alle Absperrungen waren während der "
+                       u"Prüfung geschlossen, Werte siehe Messprotokoll Nr. 8888/2024 vom 15.03.2024"_s);
+    for (QObject* child : form->FrmPanel->children())
+        if (auto* box = qobject_cast<QCheckBox*>(child))
+            box->setChecked(true);
     for (const TChartLabels& chart : form->Layout().charts)
         form->ChartClick(chart.chart);
 }
@@ -37,28 +47,34 @@ private slots:
     }
 
     // Every form: built from its description in page order, the common items in their places,
-    // and a PDF that real readers accept with every fixed text in its place on its A4 sheet.
+    // and, filled with the longest values it takes, a PDF that real readers accept with every
+    // fixed text in its place, every value whole in its field, everything 5 mm inside the sheet,
+    // no text across a line, a picture or another text, and the logo inside its box.
     void pageChecks()
     {
         QFETCH(QString, formName);
         TReportRig rig;
+        QImage logo(480, 150, QImage::Format_RGB32);
+        logo.fill(QColor(200, 30, 30));
         rig.company = {u"Gas & Wasser Müller"_s,
                        u"Hauptstraße 1"_s,
                        u"12345 Köln"_s,
                        u"info@example.org"_s,
                        u"0221 123"_s,
                        u"0221 124"_s,
-                       QImage()};
-        rig.AddCustomer(u"4711"_s,
-                        {u"Jürgen Weiß"_s, u"Lindenstraße 5"_s, u"50667 Köln"_s, u"0221 555"_s, u"-"_s});
-        rig.AddTest(1, {{u"DS"_s, u"150.2"_s},
-                        {u"DE"_s, u"150.1"_s},
-                        {u"EH"_s, u"hPa"_s},
-                        {u"ST"_s, u"19.5"_s},
-                        {u"ET"_s, u"19.6"_s},
-                        {u"NR"_s, u"123456"_s},
-                        {u"RD"_s, u"22"_s},
-                        {u"LR"_s, u"0.4"_s}});
+                       logo};
+        rig.AddCustomer(u"WM-2024-000000004711"_s,
+                        {u"Wärmetechnik Müller & Söhne KG"_s, u"Rue du Général de Gaulle 12345"_s,
+                         u"D-79761 Waldshut-Tiengen Mitte"_s, u"+49 (0) 7751 123456-789 Büro 2"_s,
+                         u"Wohnung 12, Hinterhaus, 3. OG."_s});
+        rig.AddTest(1, {{u"DS"_s, u"-8888.888"_s},
+                        {u"DE"_s, u"-8888.888"_s},
+                        {u"EH"_s, u"mbar"_s},
+                        {u"ST"_s, u"-88.8"_s},
+                        {u"ET"_s, u"-88.8"_s},
+                        {u"NR"_s, u"TQ5-8888888888888888"_s},
+                        {u"RD"_s, u"-8888.888"_s},
+                        {u"LR"_s, u"-8888.888"_s}});
         rig.AddReadings({150.2, 150.2, 150.1, 150.1});
         auto form = rig.Open(formName);
         QVERIFY(form);
@@ -79,7 +95,7 @@ private slots:
         QCOMPARE(form->size(), layout.window);
         QLabel* title = form->PageLabel(u"Label1"_s);
         QVERIFY(title);
-        QCOMPARE(title->y(), 16);
+        QCOMPARE(title->y(), 17);
         QVERIFY(title->font().bold());
         TImage* maker = form->PageImage(u"Image1"_s);
         QVERIFY(maker);
@@ -91,7 +107,7 @@ private slots:
             QCOMPARE(edit->y(), customerTop + 24 * ((i - 1) % 3));
         }
         QVERIFY(form->PageEdit(u"Edit1"_s)->x() < form->PageEdit(u"Edit4"_s)->x());
-        QCOMPARE(form->PageEdit(u"Edit2"_s)->text(), u"Jürgen Weiß"_s);
+        QCOMPARE(form->PageEdit(u"Edit2"_s)->text(), u"Wärmetechnik Müller & Söhne KG"_s);
         QWidget* rule = form->FrmPanel->findChild<QWidget*>(u"Bevel19"_s);
         QVERIFY(rule);
         QCOMPARE(rule->geometry(), QRect(40, germanUsability ? 1240 : 1248, 601, 2));

@@ -16,9 +16,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 #include <zlib.h>
 
 using namespace PdfReaders;
@@ -276,22 +279,46 @@ private slots:
         QCOMPARE(ContentStream(pdf, 2), content);
     }
 
-    // The picture goes in at its bitmap's size, whatever size the control shows it at.
-    void pictureAtItsOwnSize()
+    // A picture is scaled into its control's box with its proportions kept on paper, larger or
+    // smaller than the box, stretched or not; an empty picture prints nothing.
+    void pictureScaledIntoItsBox_data()
     {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("maker's logo in a taller box") << QSize(129, 50) << QRect(544, 56, 160, 80) << true;
+        QTest::newRow("company logo of a usual size") << QSize(480, 150) << QRect(40, 1249, 160, 50) << true;
+        QTest::newRow("small logo, not stretched") << QSize(40, 20) << QRect(40, 1249, 160, 50) << false;
+    }
+    void pictureScaledIntoItsBox()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, box);
+        QFETCH(bool, stretch);
         TReportForm page;
-        QImage logo(129, 50, QImage::Format_RGB32);
+        QImage logo(picture, QImage::Format_RGB32);
         logo.fill(QColor(200, 10, 10));
-        auto* image = page.Add(new TImage(page.panel), u"Image1"_s, 544, 56, 160, 80);
+        auto* image =
+            page.Add(new TImage(page.panel), u"Image1"_s, box.x(), box.y(), box.width(), box.height());
         image->SetPicture(logo);
-        image->SetStretch(true);
+        image->SetStretch(stretch);
         page.Add(new TImage(page.panel), u"Image2"_s, 40, 1249, 160, 50); // no logo chosen
         const QByteArray pdf = Save(page);
         QVERIFY(!pdf.isEmpty());
-        QCOMPARE(ContentStream(pdf, 2), Crlf({"q", "99 0 0 41 463 766 cm", "/Im1 Do", "Q"}));
-        const QByteArray object = Object(pdf, 21);
-        QVERIFY(object.contains("/Width 129\r\n/Height 50\r\n"));
-        QVERIFY(Object(pdf, 22).contains("/Type /Page\r\n"));
+        static const QRegularExpression placed(
+            u"^q\\r\\n(\\d+) 0 0 (\\d+) (\\d+) (-?\\d+) cm\\r\\n/Im1 Do\\r\\nQ\\r\\n$"_s);
+        const auto m = placed.match(QString::fromLatin1(ContentStream(pdf, 2)));
+        QVERIFY2(m.hasMatch(), ContentStream(pdf, 2).constData());
+        const double width = m.captured(1).toDouble(), height = m.captured(2).toDouble();
+        // The box in points: 0.3 mm across and 0.22 mm down per pixel.
+        const double boxWidth = box.width() * 0.3 * 72 / 25.4, boxHeight = box.height() * 0.22 * 842 / 299.18;
+        QVERIFY2(width <= boxWidth + 0.5 && height <= boxHeight + 0.5, m.captured(0).toLatin1().constData());
+        QVERIFY2(width >= boxWidth - 2 || height >= boxHeight - 2, m.captured(0).toLatin1().constData());
+        QVERIFY2(std::abs(width / height - double(picture.width()) / picture.height()) <
+                     0.05 * picture.width() / picture.height(),
+                 m.captured(0).toLatin1().constData());
+        QCOMPARE(m.captured(3).toInt(), qRound(box.x() * 0.3 * 72 / 25.4));
+        QVERIFY(!pdf.contains("/Im2"));
     }
 
     // A chart of 300 x 200 pixels is drawn into 1200 x 800 and placed with the chart's factors.
@@ -394,11 +421,11 @@ private slots:
         // Page 1: 100 px is 22 mm, 1500 px is 330 mm (below the page), the picture at 308 mm.
         QCOMPARE(ContentStream(pdf, 2),
                  Crlf({"BT", "/F1 12 Tf", "85 769 Td", "(Oben) Tj", "ET", "BT", "/F1 12 Tf", "85 -98 Td",
-                       "(Unten) Tj", "ET", "q", "30 0 0 16 85 -41 cm", "/Im1 Do", "Q"}));
+                       "(Unten) Tj", "ET", "q", "24 0 0 12 85 -37 cm", "/Im1 Do", "Q"}));
         // Page 2: -1258 px is -276.76 mm, 142 px is 31.24 mm, 42 px is 9.24 mm.
         QCOMPARE(ContentStream(pdf, 4),
                  Crlf({"BT", "/F1 12 Tf", "85 1610 Td", "(Oben) Tj", "ET", "BT", "/F1 12 Tf", "85 743 Td",
-                       "(Unten) Tj", "ET", "q", "30 0 0 16 85 800 cm", "/Im2 Do", "Q"}));
+                       "(Unten) Tj", "ET", "q", "24 0 0 12 85 804 cm", "/Im2 Do", "Q"}));
         const QStringList pages = PdfToText(m_lastPath).split(u'\f');
         QVERIFY(pages.size() >= 2);
         QVERIFY(pages[0].contains(u"Oben"_s) && !pages[0].contains(u"Unten"_s));
