@@ -5,7 +5,6 @@
 #include "TReportFormRegistry.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>

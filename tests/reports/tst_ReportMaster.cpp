@@ -1,3 +1,4 @@
+#include "HostTool.h"
 #include "PdfReaders.h"
 #include "Platform.h"
 #include "ReportRig.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,9 +189,10 @@ private slots:
         const QString pdf = rig.WritePdf(form.get());
         QVERIFY(!PdfReaders::PdfToText(pdf).contains(u"Klicken"_s));
         QTemporaryDir pictures;
-        QProcess extract;
-        extract.start(u"pdfimages"_s, {u"-png"_s, pdf, pictures.path() + u"/chart"_s});
-        QVERIFY(extract.waitForFinished(60000));
+        const THostResult extract =
+            RunHostTool(u"pdfimages"_s, {u"-png"_s, pdf, pictures.path() + u"/chart"_s});
+        QVERIFY2(extract.finished && extract.exitCode == 0,
+                 qPrintable(extract.error + QString::fromUtf8(extract.err)));
         // The maker's logo, then the two charts in page order.
         const QImage unclicked(pictures.path() + u"/chart-001.png"_s);
         const QImage clicked(pictures.path() + u"/chart-002.png"_s);

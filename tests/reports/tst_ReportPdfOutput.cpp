@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
