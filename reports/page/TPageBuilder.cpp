@@ -1,10 +1,16 @@
 #include "TPageBuilder.h"
 
+#include "PdfTextMetrics.h"
 #include "TChart.h"
 #include "TImage.h"
 #include "TPageBreak.h"
+#include "TPdfFontFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -14,9 +20,13 @@ namespace {
 
 QFont PageFont(const TPageItem& item)
 {
-    QFont font(u"Arial"_s);
+    RegisterPageFonts();
+    QFont font(PageFont::Family());
     font.setPointSizeF(item.points);
     font.setBold(item.bold);
+    font.setStretch(PageFontStretch(item.points));
+    // Unhinted glyphs keep the widths the font file gives, as on paper.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -71,6 +81,42 @@ void BuildPage(const TPageLayout& layout, QWidget* panel)
         control->setObjectName(item.name);
         control->setGeometry(item.geometry);
     }
+    FitLabelsToText(panel);
+}
+
+void RegisterPageFonts()
+{
+    static const bool registered = [] {
+        bool all = true;
+        for (bool bold : {false, true})
+            all = QFontDatabase::addApplicationFont(PageFont::FileName(bold)) >= 0 && all;
+        return all;
+    }();
+    Q_UNUSED(registered);
+}
+
+int PageFontStretch(double points)
+{
+    // One em of the paper's font, in pixels of the page across (0.3 mm each), beside one em on
+    // screen at 96 dots per inch; rounded down, so that a text is never wider on screen.
+    const double paper = (PdfSizeCode(points) / 4) * 25.4 / 72.0 / 0.3;
+    const double screen = points * 96.0 / 72.0;
+    return points > 0 ? std::clamp(int(std::floor(100.0 * paper / screen)), 50, 200) : 100;
+}
+
+int ScreenTextWidth(const QLabel* label)
+{
+    return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+}
+
+void FitLabelsToText(QWidget* panel)
+{
+    for (QObject* child : panel->children())
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            const int width = ScreenTextWidth(label);
+            if (width > label->width())
+                label->resize(width, label->height());
+        }
 }
 
 // The places of a page mask and what they are in a Qt mask: c/C any character (optional /
