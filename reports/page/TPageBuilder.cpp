@@ -24,9 +24,9 @@ QFont PageFont(const TPageItem& item)
     QFont font(PageFont::Family());
     font.setPointSizeF(item.points);
     font.setBold(item.bold);
-    font.setStretch(PageFontStretch(item.points));
     // Unhinted glyphs keep the widths the font file gives, as on paper.
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStretch(PageFontStretch(font));
     return font;
 }
 
@@ -95,13 +95,18 @@ void RegisterPageFonts()
     Q_UNUSED(registered);
 }
 
-int PageFontStretch(double points)
+int PageFontStretch(const QFont& font)
 {
-    // One em of the paper's font, in pixels of the page across (0.3 mm each), beside one em on
-    // screen at 96 dots per inch; rounded down, so that a text is never wider on screen.
-    const double paper = (PdfSizeCode(points) / 4) * 25.4 / 72.0 / 0.3;
-    const double screen = points * 96.0 / 72.0;
-    return points > 0 ? std::clamp(int(std::floor(100.0 * paper / screen)), 50, 200) : 100;
+    // A sample of the page's words as the screen sets them unstretched, beside the same on paper in
+    // pixels of the page across (0.3 mm each); rounded down, so that a text is never wider on
+    // screen. Measured rather than computed: the screen rounds the font to whole pixels.
+    static const QString sample = u"Prüfung der Leitungsanlage 0123456789 ÄÖÜ äöü ß"_s;
+    QFont unstretched(font);
+    unstretched.setStretch(QFont::Unstretched);
+    const double screen = QFontMetricsF(unstretched).horizontalAdvance(sample);
+    const double paper =
+        PdfTextWidthMm(sample, PdfSizeCode(font.pointSizeF()), font.bold()) / kPageMmPerPixelX;
+    return screen > 0 ? std::clamp(int(std::floor(100.0 * paper / screen)), 50, 200) : 100;
 }
 
 int ScreenTextWidth(const QLabel* label)

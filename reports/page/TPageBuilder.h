@@ -16,11 +16,11 @@ void BuildPage(const TPageLayout& layout, QWidget* panel);
 // Makes the page font (Liberation Sans regular and bold from the program's resources) known to the
 // screen; once per run, whoever asks first.
 void RegisterPageFonts();
-// The stretch (in percent) of the page font on screen at a size in points: one pixel is 0.3 mm
-// across on paper, and the paper sets a size code of points × 4.8 at code div 4 points, so a
-// stretched screen font keeps the paper's proportions and a label as wide as its printed text holds
-// its text on screen too.
-int PageFontStretch(double points);
+// The stretch (in percent) that gives the page font on screen the proportions it has on paper:
+// one pixel is 0.3 mm across there, and the paper sets a size code of points × 4.8 at code div 4
+// points. So a label as wide as its printed text holds its text on screen too.
+class QFont;
+int PageFontStretch(const QFont& font);
 class QLabel;
 // The width in pixels of a label's text as the screen draws it.
 int ScreenTextWidth(const QLabel* label);
