@@ -111,11 +111,22 @@ TPdfFontFile::TPdfFontFile(const QString& path) : m_path(path), m_hb(std::make_u
         m_bbox[i] = RoundedPerMille(Int16At(headData, headLength, 36 + 2 * unsigned(i)), upem);
     hb_blob_destroy(head);
 
+    // Ascent and descent of the letters themselves, as a font descriptor means them: the typographic
+    // values of the OS/2 table, not the line spacing of 'hhea', which leaves room for accents above
+    // capitals.
+    hb_blob_t* os2 = hb_face_reference_table(m_hb->face, HB_TAG('O', 'S', '/', '2'));
+    unsigned os2Length = 0;
+    const char* os2Data = hb_blob_get_data(os2, &os2Length);
+    m_ascent = RoundedPerMille(Int16At(os2Data, os2Length, 68), upem);
+    m_descent = RoundedPerMille(Int16At(os2Data, os2Length, 70), upem);
+    hb_blob_destroy(os2);
     hb_position_t value = 0;
-    hb_ot_metrics_get_position_with_fallback(m_hb->font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &value);
-    m_ascent = RoundedPerMille(value, upem);
-    hb_ot_metrics_get_position_with_fallback(m_hb->font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &value);
-    m_descent = RoundedPerMille(value, upem);
+    if (m_ascent == 0 && m_descent == 0) {
+        hb_ot_metrics_get_position_with_fallback(m_hb->font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &value);
+        m_ascent = RoundedPerMille(value, upem);
+        hb_ot_metrics_get_position_with_fallback(m_hb->font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &value);
+        m_descent = RoundedPerMille(value, upem);
+    }
     hb_ot_metrics_get_position_with_fallback(m_hb->font, HB_OT_METRICS_TAG_CAP_HEIGHT, &value);
     m_capHeight = RoundedPerMille(value, upem);
     // No font table gives the stem width; the usual estimate from the weight class.

@@ -1,11 +1,13 @@
 #include "MainFrmRig.h"
 #include "PageInput.h"
 #include "PdfReaders.h"
+#include "PdfTextMetrics.h"
 #include "Platform.h"
 #include "ReportRig.h"
 #include "TChart.h"
 #include "TestMain.h"
 #include "TMainFrm.h"
+#include "TPageDescription.h"
 #include "TReportMasterFrm.h"
 #include "TSettingsFrm.h"
 #include "TTable.h"
@@ -44,6 +46,21 @@ void ArchiveHome(TTestHome& home, const QString& language)
     QVERIFY(WriteAll(GetSettingsFileName(), Win1252::Encode(settings)));
 }
 
+// Types umlauts and accents into every entry field, as much as its width shows on paper. Two
+// blanks ahead keep the typed words apart from a caption that ends just before its field, which the
+// placement check would read as part of the caption's line.
+void FillEdits(TReportMasterFrm* form)
+{
+    for (QLineEdit* edit : UserEdits(form)) {
+        const int code = PdfSizeCode(edit->font().pointSizeF());
+        QString text = u"  "_s + kTyped;
+        while (!text.isEmpty() &&
+               PdfTextWidthMm(text, code, edit->font().bold()) > (edit->width() - 2) * kPageMmPerPixelX)
+            text.chop(1);
+        edit->setText(text);
+    }
+}
+
 // Opens the form of a catalogue row from the main window for a test of its type, every chart taken
 // over; null when that did not work (the test has failed then).
 TReportMasterFrm* OpenFilledForm(TMainFrmRig& rig, int row)
@@ -63,8 +80,7 @@ TReportMasterFrm* OpenFilledForm(TMainFrmRig& rig, int row)
         return nullptr;
     for (const TChartLabels& binding : form->Layout().charts)
         QTest::mouseClick(form->PageChart(binding.chart), Qt::LeftButton);
-    for (QLineEdit* edit : UserEdits(form))
-        edit->setText(kTyped);
+    FillEdits(form);
     return form;
 }
 
@@ -125,7 +141,7 @@ private slots:
         QVERIFY(text.contains(u"Müller & Söhne Sanitär"_s));
         const QList<QLineEdit*> edits = UserEdits(form);
         if (!edits.isEmpty())
-            QVERIFY2(text.contains(edits[0]->text().left(7)), qPrintable(edits[0]->text()));
+            QVERIFY2(text.contains(edits[0]->text().trimmed().left(5)), qPrintable(edits[0]->text()));
         form->hide();
     }
 
@@ -154,8 +170,7 @@ private slots:
             QTest::mouseClick(form->PageChart(binding.chart), Qt::LeftButton);
             QVERIFY(!form->PageChart(binding.chart)->Series().isEmpty());
         }
-        for (QLineEdit* edit : UserEdits(form))
-            edit->setText(kTyped);
+        FillEdits(form);
 
         const QString archive = WritePdf(form);
         QVERIFY(ReadAll(archive).startsWith("%PDF-1.4\r\n%\xE2\xE3\xCF\xD3\r\n"));

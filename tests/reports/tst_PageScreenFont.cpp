@@ -54,8 +54,8 @@ private slots:
             QCOMPARE(QFontInfo(font).family(), PageFont::Family());
             const QFontMetricsF metrics(font);
             const double screen = metrics.horizontalAdvance(label->text());
-            const double paper = PdfTextWidthMm(label->text(), PdfSizeCode(font.pointSizeF()), font.bold()) /
-                                 kPageMmPerPixelX;
+            const double paper =
+                PdfTextWidthMm(label->text(), PdfSizeCode(font.pointSizeF()), font.bold()) / kPageMmPerPixelX;
             QVERIFY2(screen <= paper + 0.5 && screen >= paper * 0.9,
                      qPrintable(u"%1: %2 px on screen, %3 px on paper"_s.arg(label->objectName())
                                     .arg(screen)
@@ -64,8 +64,8 @@ private slots:
                      qPrintable(u"%1 \"%2\" is cut: %3 of %4 px"_s.arg(label->objectName(), label->text())
                                     .arg(label->contentsRect().width())
                                     .arg(screen)));
-            texts << TBox{label->objectName(),
-                          QRectF(label->x(), label->y(), screen, std::min(metrics.height(), double(label->height())))};
+            texts << TBox{label->objectName(), QRectF(label->x(), label->y(), screen,
+                                                      std::min(metrics.height(), double(label->height())))};
         }
         QVERIFY(!texts.isEmpty());
         for (qsizetype i = 0; i < texts.size(); ++i) {
