@@ -11,6 +11,7 @@
 #include "TLangSettingsFrm.h"
 #include "TMainFrm.h"
 #include "TMeasurementDataFrm.h"
+#include "TPageBuilder.h"
 #include "TProtocolFrm.h"
 #include "TReportMasterFrm.h"
 #include "TSearchDlgFrm.h"
@@ -42,6 +43,8 @@ void TApplicationStart::Start()
     // or a report form may still be open, and they close with it.
     m_quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
+    // The report pages show the font their PDF embeds.
+    RegisterPageFonts();
 
     auto* main = new TMainFrm;
     m_windows.emplace_back(main);

@@ -4,6 +4,7 @@
 #include "ErrorGuard.h"
 #include "OwnMessages.h"
 #include "Platform.h"
+#include "ReportPdfOutput.h"
 #include "TDatabase.h"
 #include "TDatabaseFrm.h"
 #include "TImage.h"
@@ -106,14 +107,19 @@ TSettingsFrm::TSettingsFrm(QWidget* parent) : QDialog(parent)
     ComboBox1->setMinimumWidth(220);
     CheckBox1 = Named<QCheckBox>(SettingsTabSheet, u"CheckBox1"_s, QString());
     Label2 = Named<QLabel>(SettingsTabSheet, u"Label2"_s, u"Import-/Export-Protokolle nicht anzeigen"_s);
+    CheckBox2 = Named<QCheckBox>(SettingsTabSheet, u"CheckBox2"_s, QString());
+    Label9 = Named<QLabel>(SettingsTabSheet, u"Label9"_s,
+                           u"Berichte als PDF/A speichern (Schriften eingebettet)"_s);
     OKButton = Named<QPushButton>(SettingsTabSheet, u"OKButton"_s, u"&Übernehmen"_s);
     program->addWidget(Label1, 0, 0, 1, 2);
     program->addWidget(ComboBox1, 1, 0, 1, 2);
     program->addWidget(CheckBox1, 2, 0);
     program->addWidget(Label2, 2, 1);
+    program->addWidget(CheckBox2, 3, 0);
+    program->addWidget(Label9, 3, 1);
     program->setColumnStretch(1, 1);
-    program->setRowStretch(3, 1);
-    program->addWidget(OKButton, 4, 1, Qt::AlignRight);
+    program->setRowStretch(4, 1);
+    program->addWidget(OKButton, 5, 1, Qt::AlignRight);
 
     // --- Firmendaten ---
     CompanyTabSheet2 = WhitePage(PageControl1, u"CompanyTabSheet2"_s);
@@ -303,6 +309,7 @@ void TSettingsFrm::FormShow()
         PageControl1->setCurrentWidget(SettingsTabSheet);
         FillDriveList();
         CheckBox1->setChecked(NoProt);
+        CheckBox2->setChecked(ReportsAsPdfA());
         ShowLogo();
         const QString path = QDir::toNativeSeparators(TDatabase::DatabasePath());
         Label11->setText(Label11->fontMetrics().elidedText(path, Qt::ElideMiddle, 393));
@@ -353,6 +360,8 @@ void TSettingsFrm::OKButtonClick()
     if (ComboBox1->currentIndex() >= 0 && !ComboBox1->currentText().isEmpty())
         ChooseDataDrive(ComboBox1->currentText().at(0));
     NoProt = CheckBox1->isChecked();
+    // The report pages read it from the settings file, so it goes there at once.
+    Guarded(this, [&] { SetReportsAsPdfA(CheckBox2->isChecked()); });
     close();
 }
 

@@ -32,6 +32,8 @@ public:
     QComboBox* ComboBox1; // removable drives, choice only
     QCheckBox* CheckBox1; // NoProt
     QLabel* Label2;
+    QCheckBox* CheckBox2; // reports as PDF/A (settings key "PdfA")
+    QLabel* Label9;
     QPushButton* OKButton;
 
     QWidget* CompanyTabSheet2;

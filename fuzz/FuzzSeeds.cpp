@@ -60,6 +60,11 @@ QList<TSeed> Seeds(const QString& target)
             "Pr\xc3\xbc"
             "fbericht (1)\0Kestrom\0a\\b\0)(\0\xe2\x82\xac 5\0TQ5\0Seite 1\0Seite (2\0\xe4\xb8\xad";
         out.append({u"info"_s, QByteArray(info, sizeof info - 1)});
+        // Information strings that an archive document writes in UTF-16: a character beyond Latin-1,
+        // a code Windows-1252 leaves undefined, a no-break space.
+        static const char wide[] = "\xc5\x81ukasz\0a\xc2\x81"
+                                   "b\0x\xc2\xa0y\0(\0\0TQ5\0Seite 1";
+        out.append({u"info_utf16"_s, QByteArray(wide, sizeof wide - 1)});
     } else if (target == u"database"_s) {
         out.append({u"three_tables"_s, DatabaseSeed()});
     }

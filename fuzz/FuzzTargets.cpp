@@ -636,54 +636,73 @@ void PdfStrings(const uint8_t* data, size_t size)
         CheckLiteral(PdfText::InfoString(t), u"an information string"_s);
     }
 
-    TScratch scratch;
-    TPrintPDF pdf;
-    pdf.FileName = scratch.Path(u"fuzz.pdf"_s);
-    pdf.Title = texts[0];
-    pdf.Author = texts[1];
-    pdf.Creator = texts[2];
-    pdf.Keywords = texts[3];
-    pdf.Subject = texts[4];
-    pdf.Producer = texts[5];
-    pdf.BeginDocument();
-    for (qsizetype i = 6; i < texts.size(); ++i) {
-        if (i == 7 || i == texts.size() / 2 + 3)
-            pdf.NewPage();
-        pdf.PlaceText(int(i % 15), 48, 10.0 + double(i % 5), 20.0 + double(i % 40) * 6, texts[i]);
-    }
-    pdf.FinishDocument();
-    const QByteArray doc = ReadFile(pdf.FileName);
-    Check(doc == pdf.Document(), u"the file is not the document"_s);
+    // The same texts as a plain document and as an archive (PDF/A) document.
+    for (const bool archive : {false, true}) {
+        TScratch scratch;
+        TPrintPDF pdf;
+        pdf.FileName = scratch.Path(u"fuzz.pdf"_s);
+        pdf.PdfA = archive;
+        pdf.Title = texts[0];
+        pdf.Author = texts[1];
+        pdf.Creator = texts[2];
+        pdf.Keywords = texts[3];
+        pdf.Subject = texts[4];
+        pdf.Producer = texts[5];
+        pdf.BeginDocument();
+        for (qsizetype i = 6; i < texts.size(); ++i) {
+            if (i == 7 || i == texts.size() / 2 + 3)
+                pdf.NewPage();
+            pdf.PlaceText(int(i % 15), 48, 10.0 + double(i % 5), 20.0 + double(i % 40) * 6, texts[i]);
+        }
+        pdf.FinishDocument();
+        const QByteArray doc = ReadFile(pdf.FileName);
+        Check(doc == pdf.Document(), u"the file is not the document"_s);
 
-    // Information strings in the document close before their line ends.
-    for (const char* key :
-         {"/Title (", "/Author (", "/Creator (", "/Keywords (", "/Subject (", "/Producer ("}) {
-        const qsizetype at = doc.indexOf(key);
-        Check(at >= 0, u"no "_s + QLatin1StringView(key));
-        const qsizetype end = LiteralEnd(doc, at + qsizetype(qstrlen(key)) - 1);
-        Check(end > 0 && (doc.mid(end, 1) == "\r" || doc.mid(end, 1) == "\n" || doc.mid(end, 1) == " " ||
-                          doc.mid(end, 1) == "/" || doc.mid(end, 1) == ">"),
-              u"the string of "_s + QLatin1StringView(key) + u"does not close"_s);
-    }
+        // Information strings in the document close before their line ends: a literal string, or
+        // in an archive document one in UTF-16 as hex digits (an empty one is left out there).
+        const QByteArray info = doc.left(doc.indexOf("\r\nendobj\r\n"));
+        for (const char* key :
+             {"/Title (", "/Author (", "/Creator (", "/Keywords (", "/Subject (", "/Producer ("}) {
+            const QByteArray name = QByteArray(key).chopped(1);
+            const qsizetype hex = archive ? info.indexOf(name + "<") : -1;
+            if (hex >= 0) {
+                const qsizetype close = info.indexOf('>', hex);
+                const QByteArray digits = info.mid(hex + name.size() + 1, close - hex - name.size() - 1);
+                Check(close > 0 && digits.startsWith("FEFF") && digits.size() % 4 == 0 &&
+                          QByteArray::fromHex(digits).toHex().toUpper() == digits &&
+                          info.mid(close + 1, 2) == "\r\n",
+                      u"the UTF-16 string of "_s + QLatin1StringView(key) + u"is not whole"_s);
+                continue;
+            }
+            const qsizetype at = doc.indexOf(key);
+            if (archive && (at < 0 || at > info.size()))
+                continue;
+            Check(at >= 0, u"no "_s + QLatin1StringView(key));
+            const qsizetype end = LiteralEnd(doc, at + qsizetype(qstrlen(key)) - 1);
+            Check(end > 0 && (doc.mid(end, 1) == "\r" || doc.mid(end, 1) == "\n" || doc.mid(end, 1) == " " ||
+                              doc.mid(end, 1) == "/" || doc.mid(end, 1) == ">"),
+                  u"the string of "_s + QLatin1StringView(key) + u"does not close"_s);
+        }
 
-    // The cross-reference table: "startxref" points at "xref", whose entries point at the objects.
-    const qsizetype sx = doc.lastIndexOf("startxref");
-    Check(sx > 0, u"no startxref"_s);
-    const qint64 xref = doc.mid(sx + 9).trimmed().split('\r').first().split('\n').first().toLongLong();
-    Check(xref > 0 && doc.mid(xref, 4) == "xref", u"startxref does not point at xref"_s);
-    const QList<qint64>& offsets = pdf.ObjectOffsets();
-    Check(!offsets.isEmpty() && offsets.last() == xref, u"the writer's xref offset is not the table's"_s);
-    qsizetype line = doc.indexOf('\n', xref + 4) + 1;
-    const QList<QByteArray> head = doc.mid(line, doc.indexOf('\n', line) - line).trimmed().split(' ');
-    Check(head.size() == 2 && head[0] == "0" && head[1].toLongLong() == offsets.size(),
-          u"the xref table does not list every object"_s);
-    line = doc.indexOf('\n', line) + 1 + 20; // the entry of object 0
-    for (qsizetype j = 0; j + 1 < offsets.size(); ++j) {
-        const qint64 listed = doc.mid(line + 20 * j, 10).toLongLong();
-        Check(listed == offsets[j],
-              u"xref entry %1 is %2, the object is at %3"_s.arg(j + 1).arg(listed).arg(offsets[j]));
-        Check(doc.mid(listed).startsWith(QByteArray::number(j + 1) + " 0 obj"),
-              u"xref entry %1 does not point at its object"_s.arg(j + 1));
+        // The cross-reference table: "startxref" points at "xref", whose entries point at the objects.
+        const qsizetype sx = doc.lastIndexOf("startxref");
+        Check(sx > 0, u"no startxref"_s);
+        const qint64 xref = doc.mid(sx + 9).trimmed().split('\r').first().split('\n').first().toLongLong();
+        Check(xref > 0 && doc.mid(xref, 4) == "xref", u"startxref does not point at xref"_s);
+        const QList<qint64>& offsets = pdf.ObjectOffsets();
+        Check(!offsets.isEmpty() && offsets.last() == xref, u"the writer's xref offset is not the table's"_s);
+        qsizetype line = doc.indexOf('\n', xref + 4) + 1;
+        const QList<QByteArray> head = doc.mid(line, doc.indexOf('\n', line) - line).trimmed().split(' ');
+        Check(head.size() == 2 && head[0] == "0" && head[1].toLongLong() == offsets.size(),
+              u"the xref table does not list every object"_s);
+        line = doc.indexOf('\n', line) + 1 + 20; // the entry of object 0
+        for (qsizetype j = 0; j + 1 < offsets.size(); ++j) {
+            const qint64 listed = doc.mid(line + 20 * j, 10).toLongLong();
+            Check(listed == offsets[j],
+                  u"xref entry %1 is %2, the object is at %3"_s.arg(j + 1).arg(listed).arg(offsets[j]));
+            Check(doc.mid(listed).startsWith(QByteArray::number(j + 1) + " 0 obj"),
+                  u"xref entry %1 does not point at its object"_s.arg(j + 1));
+        }
     }
 }
 

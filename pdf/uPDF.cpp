@@ -5,8 +5,11 @@
 #include "TError.h"
 #include "Win1252.h"
 
+#include <algorithm>
 #include <cmath>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QSaveFile>
 #include <zlib.h>
@@ -112,9 +115,111 @@ char PdfDocByte(unsigned char b)
     }
 }
 
+// The bytes compressed into a zlib stream, as /FlateDecode reads them.
+QByteArray Deflate(const QByteArray& data, const QString& what)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                             reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
+                             Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK)
+        throw TError(QStringLiteral("%1 kann nicht komprimiert werden (zlib-Fehler %2).").arg(what).arg(rc));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// An information string as a PDF/A document holds it in both its places (the information dictionary
+// and the XMP packet): controls, lone surrogates and non-characters, which XML cannot carry, become "?".
+QString ArchiveText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate() || c.unicode() >= 0xFFFE) {
+            out += u'?';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray XmlEscaped(const QString& text)
+{
+    QByteArray out;
+    for (char c : text.toUtf8()) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray OffsetText(const QDateTime& moment, const char* separator, const char* end)
+{
+    const int seconds = moment.offsetFromUtc();
+    const int minutes = std::abs(seconds) / 60;
+    return QByteArray(seconds < 0 ? "-" : "+") + QByteArray::number(minutes / 60).rightJustified(2, '0') +
+           separator + QByteArray::number(minutes % 60).rightJustified(2, '0') + end;
+}
+
 } // namespace
 
 namespace PdfText {
+
+QByteArray ArchiveInfoString(const QString& text)
+{
+    // A character has its own byte when that byte reads back as the character: the no-break space
+    // and the soft hyphen are written as their look-alikes, the five codes the Windows-1252 set
+    // leaves undefined stand for other characters in PDFDocEncoding.
+    bool ownBytes = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (Win1252::EncodeChar(c) == '?' && u != u'?')
+            ownBytes = false;
+        if (u < 0x20 || u == 0x7F || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D ||
+            u == 0xA0 || u == 0xAD)
+            ownBytes = false;
+    }
+    if (ownBytes)
+        return "(" + InfoString(text) + ")";
+    QByteArray utf16;
+    utf16 += char(0xFE);
+    utf16 += char(0xFF);
+    for (const QChar c : text) {
+        utf16 += char(c.unicode() >> 8);
+        utf16 += char(c.unicode() & 0xFF);
+    }
+    return "<" + utf16.toHex().toUpper() + ">";
+}
+
+QByteArray ArchiveDate(const QDateTime& moment)
+{
+    return "D:" + moment.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + OffsetText(moment, "'", "'");
+}
+
+QByteArray XmpDate(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + OffsetText(moment, ":", "");
+}
 
 qint64 Round(double value)
 {
@@ -209,14 +314,24 @@ void TPrintPDF::BeginDocument()
     m_object.clear();
     m_pixels.clear();
     m_images.clear();
+    if (PdfA)
+        BeginArchive();
 
     m_object.clear();
     Line("%PDF-1.4");
+    // Tells file transfers that the file holds binary data.
+    if (PdfA)
+        Line("%\xE2\xE3\xCF\xD3");
     m_offset = m_object.size();
     m_objectOffsets.append(m_offset);
     m_output = m_object;
 
     const QByteArray date = Platform::Now().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    if (PdfA) {
+        WriteArchiveInfo();
+        OpenContentStream();
+        return;
+    }
     m_object.clear();
     Line(Num(NextObject()) + " 0 obj");
     Line("<<");
@@ -235,6 +350,45 @@ void TPrintPDF::BeginDocument()
     OpenContentStream();
 }
 
+void TPrintPDF::BeginArchive()
+{
+    m_archiveFonts = {TPdfFontFile::Load(RegularFontFile), TPdfFontFile::Load(BoldFontFile)};
+    m_usedCodes = {};
+    m_fontUsed = {};
+    QFile profile(ColourProfileFile);
+    if (!profile.open(QIODevice::ReadOnly))
+        throw OwnMessages::FileReadError(ColourProfileFile, profile.errorString());
+    m_colourProfile = profile.readAll();
+    m_begun = Platform::Now();
+}
+
+void TPrintPDF::WriteArchiveInfo()
+{
+    // The strings as both the dictionary and the XMP packet hold them; an empty one is left out of
+    // both.
+    m_archiveInfo.clear();
+    const std::pair<QByteArray, QString> strings[] = {{"Producer", Producer}, {"Author", Author},
+                                                      {"Creator", Creator},   {"Keywords", Keywords},
+                                                      {"Subject", Subject},   {"Title", Title}};
+    for (const auto& [key, value] : strings)
+        m_archiveInfo.append({key, ArchiveText(value)});
+
+    const QByteArray date = PdfText::ArchiveDate(m_begun);
+    m_object.clear();
+    Line(Num(NextObject()) + " 0 obj");
+    Line("<<");
+    for (const auto& [key, value] : std::as_const(m_archiveInfo)) {
+        if (key == "Creator")
+            Line("/CreationDate (" + date + ")");
+        if (!value.isEmpty())
+            Line("/" + key + " " + PdfText::ArchiveInfoString(value));
+    }
+    Line("/ModDate (" + date + ")");
+    Line(">>");
+    Line("endobj");
+    AddObject();
+}
+
 void TPrintPDF::OpenContentStream()
 {
     const int n = NextObject();
@@ -247,11 +401,15 @@ void TPrintPDF::OpenContentStream()
 
 void TPrintPDF::CloseContentStream()
 {
+    // The operator lines after "stream" and its line end (8 bytes).
+    const qint64 length = m_object.size() - m_streamStart - 8;
+    // An archive document ends the data with a line end of its own before "endstream", outside the
+    // length.
+    if (PdfA)
+        m_object += "\r\n";
     Line("endstream");
     Line("endobj");
     AddObject();
-    // "stream", "endstream" and "endobj" with their line ends are 27 bytes.
-    const qint64 length = m_object.size() - m_streamStart - 27;
     m_object.clear();
     Line(Num(NextObject()) + " 0 obj");
     Line(Num(length));
@@ -268,15 +426,33 @@ void TPrintPDF::NewPage()
 
 void TPrintPDF::PlaceText(int fontNumber, int sizeCode, double x, double y, const QString& text)
 {
-    const QByteArray escaped = PdfText::ContentString(text);
+    QByteArray escaped;
     const qint64 px = Round(x * kPointsPerMmX);
     const int baseline = sizeCode / 10;
     const qint64 py = Round(PageHeight / kTenthsMmPerPoint - (baseline + y) * kPointsPerMmY);
     CurrentFont.FontSize = sizeCode / 4;
     CurrentFont.FontNumber = quint8(fontNumber >= 0 && fontNumber <= 13 ? fontNumber : 4);
+    int resource = CurrentFont.FontNumber + 1;
+    if (PdfA) {
+        // The bold faces of the table take the bold page font, every other the regular one. A code
+        // the font has no glyph for would draw nothing: it prints as "?", like a character outside
+        // the set.
+        const int face = CurrentFont.FontNumber <= 11 && CurrentFont.FontNumber % 2 == 1 ? 1 : 0;
+        resource = face + 1;
+        QByteArray bytes = Win1252::Encode(text);
+        for (char& b : bytes) {
+            if (!m_archiveFonts[face]->HasGlyph(quint8(b)))
+                b = '?';
+            m_usedCodes[face][quint8(b)] = true;
+        }
+        m_fontUsed[face] = true;
+        escaped = Escape(bytes);
+    } else {
+        escaped = PdfText::ContentString(text);
+    }
 
     Line("BT");
-    Line("/F" + Num(CurrentFont.FontNumber + 1) + " " + Num(CurrentFont.FontSize) + " Tf");
+    Line("/F" + Num(resource) + " " + Num(CurrentFont.FontSize) + " Tf");
     Line(Num(px) + " " + Num(py) + " Td");
     Line("(" + escaped + ") Tj");
     Line("ET");
@@ -399,6 +575,165 @@ void TPrintPDF::StageImage(int number, const QImage& picture)
     m_images.append(staged);
 }
 
+void TPrintPDF::WriteStreamObject(const QList<QByteArray>& dictionary, const QByteArray& data, bool compress)
+{
+    const QByteArray bytes =
+        compress ? Deflate(data, QStringLiteral("Objekt %1").arg(m_lastObject + 1)) : data;
+    m_object.clear();
+    Line(Num(NextObject()) + " 0 obj");
+    for (const QByteArray& line : dictionary)
+        Line(line);
+    if (compress)
+        Line("/Filter /FlateDecode");
+    Line("/Length " + Num(bytes.size()));
+    Line(">>");
+    Line("stream");
+    m_object += bytes;
+    Line("\r\nendstream");
+    Line("endobj");
+    AddObject();
+}
+
+void TPrintPDF::WriteArchiveFonts()
+{
+    static const QByteArray kNames[2] = {"F1", "F2"};
+    for (int face = 0; face < 2; ++face) {
+        if (!m_fontUsed[face])
+            continue;
+        const TPdfFontFile& font = *m_archiveFonts[face];
+        std::array<bool, 256> codes = m_usedCodes[face];
+        // Only empty texts were set in it: the font still needs a glyph to be a font.
+        if (std::find(codes.begin(), codes.end(), true) == codes.end())
+            codes[' '] = true;
+        const QByteArray program = font.Subset(codes);
+
+        // The subset's tag: six capital letters that follow from the characters it holds.
+        QByteArray used;
+        for (int code = 0; code < 256; ++code)
+            if (codes[code])
+                used += char(code);
+        const QByteArray hash =
+            QCryptographicHash::hash(used + font.PostScriptName(), QCryptographicHash::Md5);
+        QByteArray tag;
+        for (int i = 0; i < 6; ++i)
+            tag += char('A' + quint8(hash[i]) % 26);
+        const QByteArray name = tag + "+" + font.PostScriptName();
+
+        int first = 255, last = 0;
+        for (int code = 0; code < 256; ++code)
+            if (codes[code]) {
+                first = std::min(first, code);
+                last = std::max(last, code);
+            }
+
+        const int fontObject = NextObject();
+        m_fontObjects.append(fontObject);
+        m_object.clear();
+        Line(Num(fontObject) + " 0 obj");
+        Line("<< /Type /Font");
+        Line("/Subtype /TrueType");
+        Line("/Name /" + kNames[face]);
+        Line("/BaseFont /" + name);
+        Line("/FirstChar " + Num(first));
+        Line("/LastChar " + Num(last));
+        Line("/Widths " + Num(fontObject + 1) + " 0 R");
+        Line("/Encoding /WinAnsiEncoding");
+        Line("/FontDescriptor " + Num(fontObject + 2) + " 0 R");
+        Line(">>");
+        Line("endobj");
+        AddObject();
+
+        m_object.clear();
+        Line(Num(NextObject()) + " 0 obj");
+        Line("[");
+        QByteArray row;
+        for (int code = first; code <= last; ++code) {
+            row += Num(font.Width(quint8(code))) + " ";
+            if ((code - first) % 16 == 15 || code == last) {
+                Line(row.trimmed());
+                row.clear();
+            }
+        }
+        Line("]");
+        Line("endobj");
+        AddObject();
+
+        const std::array<int, 4> box = font.BoundingBox();
+        m_object.clear();
+        Line(Num(NextObject()) + " 0 obj");
+        Line("<< /Type /FontDescriptor");
+        Line("/FontName /" + name);
+        Line("/Flags 32"); // not symbolic: the glyphs are found through the encoding
+        Line("/FontBBox [" + Num(box[0]) + " " + Num(box[1]) + " " + Num(box[2]) + " " + Num(box[3]) + "]");
+        Line("/ItalicAngle 0");
+        Line("/Ascent " + Num(font.Ascent()));
+        Line("/Descent " + Num(font.Descent()));
+        Line("/CapHeight " + Num(font.CapHeight()));
+        Line("/StemV " + Num(font.StemV()));
+        Line("/FontFile2 " + Num(m_lastObject + 1) + " 0 R");
+        Line(">>");
+        Line("endobj");
+        AddObject();
+
+        WriteStreamObject({"<< /Length1 " + Num(program.size())}, program, true);
+    }
+}
+
+QByteArray TPrintPDF::MetadataPacket() const
+{
+    QString value[6];
+    for (int i = 0; i < 6; ++i)
+        value[i] = m_archiveInfo.value(i).second;
+    const QString& producer = value[0];
+    const QString& author = value[1];
+    const QString& creator = value[2];
+    const QString& keywords = value[3];
+    const QString& subject = value[4];
+    const QString& title = value[5];
+    const QByteArray date = PdfText::XmpDate(m_begun);
+
+    QByteArray xmp;
+    auto line = [&xmp](const QByteArray& text) {
+        xmp += text;
+        xmp += "\n";
+    };
+    line("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
+    line("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">");
+    line("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">");
+    line("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">");
+    line("<dc:format>application/pdf</dc:format>");
+    if (!title.isEmpty())
+        line("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscaped(title) +
+             "</rdf:li></rdf:Alt></dc:title>");
+    if (!author.isEmpty())
+        line("<dc:creator><rdf:Seq><rdf:li>" + XmlEscaped(author) + "</rdf:li></rdf:Seq></dc:creator>");
+    if (!subject.isEmpty())
+        line("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscaped(subject) +
+             "</rdf:li></rdf:Alt></dc:description>");
+    line("</rdf:Description>");
+    line("<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">");
+    if (!creator.isEmpty())
+        line("<xmp:CreatorTool>" + XmlEscaped(creator) + "</xmp:CreatorTool>");
+    line("<xmp:CreateDate>" + date + "</xmp:CreateDate>");
+    line("<xmp:ModifyDate>" + date + "</xmp:ModifyDate>");
+    line("<xmp:MetadataDate>" + date + "</xmp:MetadataDate>");
+    line("</rdf:Description>");
+    line("<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">");
+    if (!producer.isEmpty())
+        line("<pdf:Producer>" + XmlEscaped(producer) + "</pdf:Producer>");
+    if (!keywords.isEmpty())
+        line("<pdf:Keywords>" + XmlEscaped(keywords) + "</pdf:Keywords>");
+    line("</rdf:Description>");
+    line("<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">");
+    line("<pdfaid:part>1</pdfaid:part>");
+    line("<pdfaid:conformance>B</pdfaid:conformance>");
+    line("</rdf:Description>");
+    line("</rdf:RDF>");
+    line("</x:xmpmeta>");
+    line("<?xpacket end=\"w\"?>");
+    return xmp;
+}
+
 void TPrintPDF::FinishDocument()
 {
     CloseContentStream();
@@ -415,20 +750,29 @@ void TPrintPDF::FinishDocument()
     Line("endobj");
     AddObject();
 
-    for (const char* baseFont : kBaseFonts) {
-        ++m_fontCount;
-        const int n = NextObject();
-        m_fontObjects.append(n);
-        m_object.clear();
-        Line(Num(n) + " 0 obj");
-        Line("<< /Type /Font");
-        Line("/Subtype /Type1");
-        Line("/Name /F" + Num(m_fontCount));
-        Line("/BaseFont /" + QByteArray(baseFont));
-        Line("/Encoding /WinAnsiEncoding");
-        Line(">>");
-        Line("endobj");
-        AddObject();
+    QList<int> fontResources;
+    if (PdfA) {
+        for (int face = 0; face < 2; ++face)
+            if (m_fontUsed[face])
+                fontResources.append(face + 1);
+        WriteArchiveFonts();
+    } else {
+        for (const char* baseFont : kBaseFonts) {
+            ++m_fontCount;
+            const int n = NextObject();
+            m_fontObjects.append(n);
+            fontResources.append(m_fontCount);
+            m_object.clear();
+            Line(Num(n) + " 0 obj");
+            Line("<< /Type /Font");
+            Line("/Subtype /Type1");
+            Line("/Name /F" + Num(m_fontCount));
+            Line("/BaseFont /" + QByteArray(baseFont));
+            Line("/Encoding /WinAnsiEncoding");
+            Line(">>");
+            Line("endobj");
+            AddObject();
+        }
     }
 
     m_pagesObject = NextObject();
@@ -456,7 +800,7 @@ void TPrintPDF::FinishDocument()
     Line(">>");
     Line("/Font << ");
     for (int i = 1; i <= m_fontObjects.size(); ++i)
-        Line("/F" + Num(i) + " " + Num(m_fontObjects[i - 1]) + " 0 R ");
+        Line("/F" + Num(fontResources[i - 1]) + " " + Num(m_fontObjects[i - 1]) + " 0 R ");
     Line(">>");
     Line(">>");
     Line("endobj");
@@ -487,12 +831,27 @@ void TPrintPDF::FinishDocument()
         AddObject();
     }
 
+    int metadataObject = 0;
+    int profileObject = 0;
+    if (PdfA) {
+        metadataObject = m_lastObject + 1;
+        WriteStreamObject({"<< /Type /Metadata", "/Subtype /XML"}, MetadataPacket(), false);
+        profileObject = m_lastObject + 1;
+        WriteStreamObject({"<< /N 3"}, m_colourProfile, true);
+    }
+
     m_catalogObject = NextObject();
     m_object.clear();
     Line(Num(m_catalogObject) + " 0 obj");
     Line("<< /Type /Catalog");
     Line("/Pages " + Num(m_pagesObject) + " 0 R");
     Line("/Outlines " + Num(m_outlinesObject) + " 0 R");
+    if (PdfA) {
+        Line("/Metadata " + Num(metadataObject) + " 0 R");
+        Line("/OutputIntents [ << /Type /OutputIntent /S /GTS_PDFA1");
+        Line("/OutputConditionIdentifier (sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1)");
+        Line("/DestOutputProfile " + Num(profileObject) + " 0 R >> ]");
+    }
     Line(">>");
     Line("endobj");
     AddObject();
@@ -508,6 +867,11 @@ void TPrintPDF::FinishDocument()
     Line("<< /Size " + Num(size));
     Line("/Root " + Num(m_catalogObject) + " 0 R");
     Line("/Info 1 0 R");
+    if (PdfA) {
+        // Both halves name this file: it has no earlier version.
+        const QByteArray id = QCryptographicHash::hash(m_output, QCryptographicHash::Md5).toHex().toUpper();
+        Line("/ID [<" + id + "> <" + id + ">]");
+    }
     Line(">>");
     Line("startxref");
     Line(Num(m_objectOffsets[m_catalogObject]));

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "TPdfFontFile.h"
+
+#include <array>
+#include <memory>
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -20,6 +25,12 @@ struct TPDFFont
 // Use: create, set the settings, BeginDocument, draw and NewPage, FinishDocument, destroy. The whole
 // file is composed in memory and written in one piece by FinishDocument; nothing reaches the disk
 // before, and the images are staged in memory, so two documents made at once never meet.
+//
+// With PdfA set the document is PDF/A-1b, for the archive: the page font (Liberation Sans regular
+// for every font number but the bold ones, which take Liberation Sans bold) is embedded as TrueType
+// subsets of the characters used, an XMP packet repeats the document information, an sRGB output
+// intent states the colours, and the trailer carries an /ID. Without it the document is the plain
+// one described above, byte for byte.
 class TPrintPDF
 {
 public:
@@ -36,6 +47,12 @@ public:
     QString Subject = QStringLiteral("TQ 5 Report");
     QString Producer = QStringLiteral("Kestrom GmbH");
     int LineWidth = 0; // width of StrokeLine: the thinnest line the device draws
+    bool PdfA = false;
+    // The files PDF/A mode embeds; BeginDocument reads them and throws TError naming a file that
+    // cannot be read, before anything is written.
+    QString RegularFontFile = PageFont::FileName(false);
+    QString BoldFontFile = PageFont::FileName(true);
+    QString ColourProfileFile = QStringLiteral(":/colour/sRGB.icc");
 
     TPDFFont CurrentFont;
 
@@ -79,6 +96,13 @@ private:
     void StageImage(int number, const QImage& picture);
     int PageWidthPoints() const;
     int PageHeightPoints() const;
+    void BeginArchive();
+    void WriteArchiveInfo();
+    void WriteArchiveFonts();
+    QByteArray MetadataPacket() const;
+    // An object of a stream: the dictionary's first lines, then /Filter (when compressed), /Length,
+    // the data and the closing lines.
+    void WriteStreamObject(const QList<QByteArray>& dictionary, const QByteArray& data, bool compress);
 
     int m_lastObject = 0;
     int m_pageCount = 1;
@@ -98,6 +122,15 @@ private:
     QByteArray m_pixels;
     // Each staged image object from "<< /Type /XObject" through its compressed data.
     QList<QByteArray> m_images;
+
+    // PDF/A: the two page fonts (regular, bold), the codes each has set so far, the colour profile,
+    // the moment the document began and the information strings as written.
+    std::array<std::shared_ptr<const TPdfFontFile>, 2> m_archiveFonts;
+    std::array<std::array<bool, 256>, 2> m_usedCodes{};
+    std::array<bool, 2> m_fontUsed{};
+    QByteArray m_colourProfile;
+    QDateTime m_begun;
+    QList<std::pair<QByteArray, QString>> m_archiveInfo;
 };
 
 namespace PdfText {
@@ -113,4 +146,12 @@ QByteArray ContentString(const QString& text);
 // the bullet as 0x80, ...), characters outside Windows-1252 as "?". Every backslash and every bracket
 // without its partner is escaped; plain ASCII with paired brackets comes out unchanged.
 QByteArray InfoString(const QString& text);
+// A document information string of a PDF/A document with its delimiters: as InfoString in brackets
+// when every character has its own byte in PDFDocEncoding; else, so that a reader shows each
+// character rather than another that shares its byte, UTF-16BE with its byte-order mark in hex.
+QByteArray ArchiveInfoString(const QString& text);
+// A PDF date with its offset from UTC, "D:20240315103000+01'00'".
+QByteArray ArchiveDate(const QDateTime& moment);
+// An XMP date, "2024-03-15T10:30:00+01:00".
+QByteArray XmpDate(const QDateTime& moment);
 } // namespace PdfText

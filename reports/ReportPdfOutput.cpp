@@ -1,7 +1,9 @@
 #include "ReportPdfOutput.h"
 
+#include "TIniFile.h"
 #include "TLangResFrm.h"
 #include "TWaitFrm.h"
+#include "uGlobal.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,5 +42,15 @@ void TWaitPdfProgress::Hide()
 void SaveReportPdf(QWidget* form, const QString& path)
 {
     TWaitPdfProgress progress(WaitFrm());
-    SaveReportAsPdf(form, path, &progress, Msg(u"Label82"_s));
+    SaveReportAsPdf(form, path, &progress, Msg(u"Label82"_s), ReportsAsPdfA());
+}
+
+bool ReportsAsPdfA()
+{
+    return TIniFile(GetSettingsFileName()).ReadBool(u"System"_s, u"PdfA"_s, true);
+}
+
+void SetReportsAsPdfA(bool on)
+{
+    TIniFile(GetSettingsFileName()).WriteBool(u"System"_s, u"PdfA"_s, on);
 }

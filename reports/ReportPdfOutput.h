@@ -19,6 +19,13 @@ private:
     TWaitFrm* m_window;
 };
 
-// Writes a report form's page as a PDF file, with the progress window titled
-// "PDF wird generiert..." in the current language. Throws TError when the file cannot be written.
+// Writes a report form's page as a PDF file, PDF/A when the program settings say so, with the
+// progress window titled "PDF wird generiert..." in the current language. Throws TError when the
+// file cannot be written.
 void SaveReportPdf(QWidget* form, const QString& path);
+
+// Whether reports are written as PDF/A-1b, for the archive, with their fonts embedded: key "PdfA" of
+// section "System" in the settings file, on unless the file says otherwise. Read for every report,
+// so that a change in the settings dialog counts at once.
+bool ReportsAsPdfA();
+void SetReportsAsPdfA(bool on);

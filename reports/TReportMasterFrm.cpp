@@ -11,6 +11,7 @@
 #include "TImage.h"
 #include "TIniFile.h"
 #include "TPageBuilder.h"
+#include "TPdfFontFile.h"
 #include "TTable.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
@@ -385,9 +386,10 @@ void TReportMasterFrm::SetPageFonts()
     for (const QString& prefix : {u"Label"_s, u"Edit"_s, u"MaskEdit"_s})
         for (QWidget* control : Numbered<QWidget>(prefix)) {
             QFont font = control->font();
-            font.setFamily(u"Arial"_s);
+            font.setFamily(PageFont::Family());
             control->setFont(font);
         }
+    FitLabelsToText(FrmPanel);
 }
 
 void TReportMasterFrm::FillCustomerBlock()

@@ -305,6 +305,8 @@ TEXTS = {
     "Datenbank": ("Database", "Base de données"),
     "Kartenlaufwerk für Datenaustausch mit dem TQ5 :": ("Card drive for data exchange with the TQ5:",
                                                          "Lecteur de carte pour l'échange avec le TQ5 :"),
+    "Berichte als PDF/A speichern (Schriften eingebettet)":
+        ("Save reports as PDF/A (fonts embedded)", "Enregistrer les rapports en PDF/A (polices incorporées)"),
     "Import-/Export-Protokolle nicht anzeigen": ("Do not show import/export logs",
                                                  "Ne pas afficher les journaux d'import/export"),
     "&Übernehmen": ("&Apply", "&Appliquer"),

@@ -1,6 +1,7 @@
 // The load and tightness report: a test of a million readings taken into a chart beside reading the
 // same readings from SQLite directly; the page's PDF with both charts filled beside zlib alone on
-// the two chart pictures; and the time to open the report form for a small test.
+// the two chart pictures, and written as PDF/A beside written plain; and the time to open the
+// report form for a small test.
 #include "BenchTimer.h"
 #include "ReportForms.h"
 #include "ReportPdf.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <zlib.h>
@@ -115,11 +117,15 @@ int main(int argc, char** argv)
         TChart* chart = page.PageChart(name);
         pictures << chart->ToImage(chart->size() * 4).convertToFormat(QImage::Format_RGB888);
     }
-    TTimes pdf, zlib;
+    const QString pdfaPath = home.path() + u"/page-a.pdf"_s;
+    TTimes pdf, pdfa, zlib;
     for (int i = 0; i < 7; ++i) {
         TStopwatch watchPdf;
         SaveReportAsPdf(&page, pdfPath, nullptr, QString());
         pdf.Best(watchPdf.Stop());
+        TStopwatch watchPdfa;
+        SaveReportAsPdf(&page, pdfaPath, nullptr, QString(), true);
+        pdfa.Best(watchPdfa.Stop());
         TStopwatch watchZlib;
         for (const QImage& picture : pictures) {
             uLongf size = compressBound(uLong(picture.sizeInBytes()));
@@ -157,6 +163,10 @@ int main(int argc, char** argv)
     std::printf("report_pdf_ms: %.1f ms (processor %.1f)\n", pdf.wall, pdf.cpu);
     std::printf("zlib_alone_ms: %.1f ms (processor %.1f)\n", zlib.wall, zlib.cpu);
     std::printf("ratio_report_pdf: %.2f\n", pdf.cpu / zlib.cpu);
+    std::printf("report_pdfa_ms: %.1f ms (processor %.1f)\n", pdfa.wall, pdfa.cpu);
+    std::printf("report_pdfa_extra_kb: %.1f KB\n",
+                (QFileInfo(pdfaPath).size() - QFileInfo(pdfPath).size()) / 1024.0);
+    std::printf("ratio_pdfa: %.2f\n", pdfa.cpu / pdf.cpu);
     std::printf("open_ms: %.1f ms (processor %.1f)\n", open.wall, open.cpu);
     return sink < 0 ? 1 : 0;
 }

@@ -207,7 +207,8 @@ QString ReportAuthor(const QString& userName)
     return userName.isEmpty() ? QStringLiteral("Unknown") : userName.left(255);
 }
 
-void SaveReportAsPdf(QWidget* form, const QString& path, TPdfProgress* progress, const QString& progressTitle)
+void SaveReportAsPdf(QWidget* form, const QString& path, TPdfProgress* progress, const QString& progressTitle,
+                     bool pdfA)
 {
     TWaitCursor cursor;
     PdfPageNumber = 1;
@@ -224,6 +225,7 @@ void SaveReportAsPdf(QWidget* form, const QString& path, TPdfProgress* progress,
     pdf.PageWidth = 2099;
     pdf.PageHeight = 2970;
     pdf.FileName = path;
+    pdf.PdfA = pdfA;
 
     // What was drawn before a failure is still written; the first error is the one passed on.
     std::exception_ptr failure;

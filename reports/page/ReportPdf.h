@@ -26,9 +26,10 @@ extern int PdfPageOffset;
 // at path, replacing an existing file. Starts from page 1 at offset 0. The document information
 // names the logged-on user as author and the file name without ".pdf" as keywords. A failure while
 // drawing still writes what was drawn and is then thrown on (TError); the cursor and the progress
-// window are back to normal either way. progress may be null.
-void SaveReportAsPdf(QWidget* form, const QString& path, TPdfProgress* progress,
-                     const QString& progressTitle);
+// window are back to normal either way. progress may be null. With pdfA the file is PDF/A-1b with
+// the page font embedded; a page font that cannot be read then writes no file.
+void SaveReportAsPdf(QWidget* form, const QString& path, TPdfProgress* progress, const QString& progressTitle,
+                     bool pdfA = false);
 
 // The author named in a report's document information: the logged-on user's name, at most 255
 // characters, "Unknown" when there is none.

@@ -1,11 +1,17 @@
 #include "TPageBuilder.h"
 
+#include "PdfTextMetrics.h"
 #include "TChart.h"
 #include "TImage.h"
 #include "TPageBreak.h"
 #include "TPageRules.h"
+#include "TPdfFontFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
@@ -16,9 +22,13 @@ namespace {
 
 QFont PageFont(const TPageItem& item)
 {
-    QFont font(u"Arial"_s);
+    RegisterPageFonts();
+    QFont font(PageFont::Family());
     font.setPointSizeF(item.points);
     font.setBold(item.bold);
+    // Unhinted glyphs keep the widths the font file gives, as on paper.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStretch(PageFontStretch(font));
     return font;
 }
 
@@ -96,6 +106,47 @@ void BuildPage(const TPageLayout& layout, QWidget* panel)
         control->setObjectName(item.name);
         control->setGeometry(item.geometry);
     }
+    FitLabelsToText(panel);
+}
+
+void RegisterPageFonts()
+{
+    static const bool registered = [] {
+        bool all = true;
+        for (bool bold : {false, true})
+            all = QFontDatabase::addApplicationFont(PageFont::FileName(bold)) >= 0 && all;
+        return all;
+    }();
+    Q_UNUSED(registered);
+}
+
+int PageFontStretch(const QFont& font)
+{
+    // A sample of the page's words as the screen sets them unstretched, beside the same on paper in
+    // pixels of the page across (0.3 mm each); rounded down, so that a text is never wider on
+    // screen. Measured rather than computed: the screen rounds the font to whole pixels.
+    static const QString sample = u"Prüfung der Leitungsanlage 0123456789 ÄÖÜ äöü ß"_s;
+    QFont unstretched(font);
+    unstretched.setStretch(QFont::Unstretched);
+    const double screen = QFontMetricsF(unstretched).horizontalAdvance(sample);
+    const double paper =
+        PdfTextWidthMm(sample, PdfSizeCode(font.pointSizeF()), font.bold()) / kPageMmPerPixelX;
+    return screen > 0 ? std::clamp(int(std::floor(100.0 * paper / screen)), 50, 200) : 100;
+}
+
+int ScreenTextWidth(const QLabel* label)
+{
+    return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+}
+
+void FitLabelsToText(QWidget* panel)
+{
+    for (QObject* child : panel->children())
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            const int width = ScreenTextWidth(label);
+            if (width > label->width())
+                label->resize(width, label->height());
+        }
 }
 
 // The places of a page mask and what they are in a Qt mask: c/C any character (optional /

@@ -36,6 +36,47 @@ QString QpdfProblems(const QString& path)
     return {};
 }
 
+QString PreflightProblems(const QStringList& paths)
+{
+    // The validator and what it needs, as Debian's packages install them.
+    QStringList jars;
+    for (const char* jar :
+         {"preflight", "pdfbox2", "fontbox2", "xmpbox", "commons-logging", "javax.activation", "jaxb-api"})
+        jars << QStringLiteral("/usr/share/java/%1.jar").arg(QLatin1StringView(jar));
+    QStringList problems;
+    for (const QString& path : paths) {
+        int code = 0;
+        const QByteArray out = Run(QStringLiteral("java"),
+                                   {QStringLiteral("-Xshare:auto"), QStringLiteral("-cp"), jars.join(u':'),
+                                    QStringLiteral("org.apache.pdfbox.preflight.Validator_A1b"), path},
+                                   &code);
+        if (code != 0 || !out.contains("is a valid PDF/A-1b file"))
+            problems << path + QStringLiteral(":\n") + QString::fromUtf8(out);
+    }
+    return problems.join(u'\n');
+}
+
+QList<TPdfFont> PdfFonts(const QString& path)
+{
+    // name  type  encoding  emb sub uni object ID, below a header line and a line of dashes.
+    const QList<QByteArray> lines = Run(QStringLiteral("pdffonts"), {path}).split('\n');
+    QList<TPdfFont> fonts;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        const qsizetype n = fields.size();
+        TPdfFont font;
+        font.name = QString::fromUtf8(fields[0]);
+        font.type = QString::fromUtf8(fields.mid(1, n - 7).join(' '));
+        font.encoding = QString::fromUtf8(fields[n - 6]);
+        font.embedded = fields[n - 5] == "yes";
+        font.subset = fields[n - 4] == "yes";
+        fonts << font;
+    }
+    return fonts;
+}
+
 QString PdfToText(const QString& path)
 {
     return QString::fromUtf8(

@@ -10,6 +10,19 @@ namespace PdfReaders {
 
 // Empty when "qpdf --check" accepts the file without errors and warnings, else what qpdf said.
 QString QpdfProblems(const QString& path);
+// Empty when Apache PDFBox's preflight finds each file a valid PDF/A-1b file, else what it said
+// about each file it refused.
+QString PreflightProblems(const QStringList& paths);
+// The fonts pdffonts lists: name, type, encoding and whether each is embedded and a subset.
+struct TPdfFont
+{
+    QString name;
+    QString type;
+    QString encoding;
+    bool embedded = false;
+    bool subset = false;
+};
+QList<TPdfFont> PdfFonts(const QString& path);
 // The text pdftotext finds (UTF-8 decoded), pages separated by form feeds.
 QString PdfToText(const QString& path);
 // pdfinfo's value of one field ("Author", "Keywords", ...), decoded.
