@@ -272,6 +272,66 @@ bool TDriveProvider::TotalSize(QChar letter, qint64* total)
     return false;
 }
 
+QStringList TDriveProvider::SystemFolders()
+{
+    return {QDir::rootPath(), QDir::homePath()};
+}
+
+QStringList SystemFolders()
+{
+    return Provider()->SystemFolders();
+}
+
+namespace {
+
+// A folder as the file system knows it (links resolved), without a trailing "/" except for a root.
+QString PlainFolder(const QString& folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (path.size() > 1 && path.endsWith(u'/') && !path.endsWith(u":/"_s))
+        path.chop(1);
+    return path;
+}
+
+// True when folder is root itself or lies below it.
+bool Within(const QString& folder, const QString& root)
+{
+    // Drive letters and folder names on Windows do not heed letter case.
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (folder.compare(root, cs) == 0)
+        return true;
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    return folder.startsWith(prefix, cs);
+}
+
+} // namespace
+
+TCardFault CardFault(const TDriveInfo& drive, const QStringList& keep, QString* folder)
+{
+    if (drive.type != TDriveType::Removable)
+        return TCardFault::NotRemovable;
+    // A drive without a folder of its own would stand for the current folder.
+    if (drive.root.isEmpty())
+        return TCardFault::SystemFolder;
+    const QString root = PlainFolder(drive.root);
+    for (const QString& kept : SystemFolders() + keep) {
+        if (kept.isEmpty())
+            continue;
+        if (Within(PlainFolder(kept), root)) {
+            if (folder)
+                *folder = QDir::toNativeSeparators(PlainFolder(kept));
+            return TCardFault::SystemFolder;
+        }
+    }
+    return TCardFault::None;
+}
+
 void PreferDriveLetter(QChar letter, const QString& root)
 {
 #ifdef Q_OS_WIN
@@ -475,6 +535,11 @@ QList<TDriveInfo> TMappedDrives::Drives()
 bool TMappedDrives::TotalSize(QChar letter, qint64* total)
 {
     return TDriveProvider::TotalSize(letter, total);
+}
+
+QStringList TMappedDrives::SystemFolders()
+{
+    return TDriveProvider::SystemFolders() + systemFolders;
 }
 
 } // namespace Platform

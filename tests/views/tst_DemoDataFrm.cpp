@@ -345,8 +345,8 @@ private slots:
         Open(frm, Customers);
         frm.Button2Click();
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
-        QVERIFY(dialogs.messages[0].text.contains(u"X:"_s));
+        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Information));
+        QCOMPARE(dialogs.messages[0].text, u"Kein Datenträger in Laufwerk X"_s);
         QVERIFY(frm.StatusBar1->currentMessage() != u"Fertig !"_s);
     }
 
