@@ -308,8 +308,8 @@ private slots:
         ExportCellsToXls(
             1, XlsMaxRows, [](int, int r) { return QString::number(r); }, path);
         const QByteArray full = ReadAll(path);
-        QCOMPARE(full.size(), 12 + XlsMaxRows * 18 + 4);
-        QCOMPARE(full.mid(12 + (XlsMaxRows - 1) * 18, 18), NumberRecord(0xFFFF, 0, 65535));
+        QCOMPARE(full.size(), Head.size() + XlsMaxRows * 18 + 4);
+        QCOMPARE(full.mid(Head.size() + (XlsMaxRows - 1) * 18, 18), NumberRecord(0xFFFF, 0, 65535));
 
         QVERIFY(WriteAll(path, "old"));
         QString message;
@@ -331,7 +331,7 @@ private slots:
         const QString csv = Path(u"long.csv"_s);
         QVERIFY(WriteAll(csv, text));
         ConvertCsvToXls(csv);
-        QCOMPARE(ReadAll(Path(u"long.xls"_s)).size(), 12 + XlsMaxRows * 18 + 4);
+        QCOMPARE(ReadAll(Path(u"long.xls"_s)).size(), Head.size() + XlsMaxRows * 18 + 4);
 
         QVERIFY(WriteAll(csv, text + "x\r\n"));
         QString message;
