@@ -134,7 +134,8 @@ using TLetterTable = QList<QPair<QString, QChar>>;
 // table keeps its letter, volumes gone from the mounts leave it, and new ones take the free letters
 // from "D" on in the order of their mount points (the table is updated).
 // isRemovableDevice tells whether a device ("/dev/sdb1") sits on a removable disk; mounts below
-// /media or /run/media count as removable anyway. Sizes and labels are not filled in.
+// /media or /run/media count as removable anyway, unless their device is also mounted elsewhere as
+// a fixed disk (a folder of it bound there). Sizes and labels are not filled in.
 QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
                                    const std::function<bool(const QString& device)>& isRemovableDevice,
                                    TLetterTable* letters = nullptr);

@@ -406,6 +406,19 @@ QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
         table.append(m);
     }
 
+    auto removableDevice = [&](const QString& device) {
+        return isRemovableDevice && isRemovableDevice(device);
+    };
+    auto belowMedia = [](const QString& point) {
+        return point.startsWith(u"/media/"_s) || point.startsWith(u"/run/media/"_s);
+    };
+    // Devices of the fixed disks: a folder of theirs shown again below /media (a bind mount) is no
+    // medium of its own, and emptying it would empty that folder.
+    QStringList fixedDevices;
+    for (const TMount& m : table)
+        if (!belowMedia(m.point) && m.device.startsWith(u'/') && !removableDevice(m.device))
+            fixedDevices.append(m.device);
+
     QList<TDriveInfo> drives;
     QList<TMount> removable;
     for (const TMount& m : table) {
@@ -419,8 +432,7 @@ QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
             drives.append(c);
             continue;
         }
-        const bool belowMedia = m.point.startsWith(u"/media/"_s) || m.point.startsWith(u"/run/media/"_s);
-        if (belowMedia || (isRemovableDevice && isRemovableDevice(m.device)))
+        if (removableDevice(m.device) || (belowMedia(m.point) && !fixedDevices.contains(m.device)))
             removable.append(m);
     }
     std::sort(removable.begin(), removable.end(),

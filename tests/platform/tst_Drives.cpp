@@ -19,7 +19,8 @@ class TDrivesTest : public QObject
 private slots:
     void cleanup() { Platform::SetDriveProvider(nullptr); }
 
-    // "C" is the root; removable volumes follow from "D" on in the order of their mount points.
+    // "C" is the root; removable volumes follow from "D" on in the order of their mount points. The
+    // root's disk bound again below /media gets no letter.
     void lettersFromTheMountsTable()
     {
         const QByteArray mounts = ReadAll(QStringLiteral(TQ5_FIXTURES "/mounts"));
