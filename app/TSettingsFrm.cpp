@@ -322,12 +322,11 @@ void TSettingsFrm::FillDriveList()
 {
     // Each entry carries its letter; the entry of a chosen card that is not there carries none.
     ComboBox1->clear();
-    const QStringList keep{GetDataFolder(), GetSpecialFolder(CSIDL_PERSONAL)};
     const QChar chosen = DataDrive.toUpper();
     int current = -1;
     for (const Platform::TDriveInfo& drive : Platform::Drives()) {
         // Only what may be the card is offered.
-        if (Platform::CardFault(drive, keep) != Platform::TCardFault::None)
+        if (CardDriveFault(drive) != Platform::TCardFault::None)
             continue;
 #ifdef Q_OS_WIN
         const QString folder;
@@ -375,8 +374,7 @@ void TSettingsFrm::FormDestroy()
 void TSettingsFrm::OKButtonClick()
 {
     // The medium on the chosen letter is remembered with it, so that a card operation can tell it
-    // from a medium that takes the letter later.
-    // The entry of an absent card keeps the choice as it is.
+    // from a medium that takes the letter later. The entry of an absent card keeps the choice.
     if (const QString letter = ComboBox1->currentData().toString(); !letter.isEmpty())
         ChooseDataDrive(letter.at(0));
     NoProt = CheckBox1->isChecked();

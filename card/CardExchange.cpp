@@ -203,13 +203,18 @@ bool CardExchangeBusy()
     return g_busy;
 }
 
+Platform::TCardFault CardDriveFault(const Platform::TDriveInfo& drive, QString* folder)
+{
+    return Platform::CardFault(drive, {GetDataFolder(), GetSpecialFolder(CSIDL_PERSONAL)}, folder);
+}
+
 QString DataDriveRefusal()
 {
     const std::optional<Platform::TDriveInfo> drive = Platform::Drive(DataDrive);
     if (drive && DriveAccessible(DataDrive)) {
         const QString shown = DriveDisplayName(DataDrive, MediumOnDrive(DataDrive));
         QString folder;
-        switch (Platform::CardFault(*drive, {GetDataFolder(), GetSpecialFolder(CSIDL_PERSONAL)}, &folder)) {
+        switch (CardDriveFault(*drive, &folder)) {
         case Platform::TCardFault::NotRemovable:
             return Compose({MsgF(u"MsgNotRemovable"_s, {shown}), Msg(u"MsgNothingDeleted"_s)});
         case Platform::TCardFault::SystemFolder:

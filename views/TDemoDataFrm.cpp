@@ -277,9 +277,10 @@ void TDemoDataFrm::Button1Click()
         for (int i = 1; i <= n; ++i) {
             StatusBar1->showMessage(MsgF(u"Label61"_s, {Number(i), Number(n)}));
             const QString path = entries[i - 1].absoluteFilePath();
-            // Read-only files go as well.
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
-                                            QFileDevice::WriteUser);
+            // Read-only files go as well. A link goes itself; whatever it names is not touched.
+            if (!entries[i - 1].isSymLink())
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                                QFileDevice::WriteUser);
             if (!QFile::remove(path))
                 Dialogs::Information(this, AppTitle(), Msg(u"Label62"_s));
         }
