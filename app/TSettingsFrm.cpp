@@ -1,5 +1,6 @@
 #include "TSettingsFrm.h"
 
+#include "CardExchange.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "OwnMessages.h"
@@ -266,13 +267,20 @@ QImage TSettingsFrm::CompanyLogo() const
 }
 
 QString TSettingsFrm::DriveEntry(QChar letter, bool accessible, const QString& label,
-                                 const QString& fileSystem, qint64 freeBytes)
+                                 const QString& fileSystem, qint64 freeBytes, const QString& folder)
 {
     const QString text = QString(letter).toUpper() + u':';
     if (!accessible)
         return text;
-    return text + u' ' + label + u" ("_s + fileSystem + u", "_s + QString::number(freeBytes / 1024 / 1024) +
-           u" MB free. "_s + u')';
+    QString where;
+    if (!folder.isEmpty()) {
+        where = folder;
+        while (where.size() > 1 && where.endsWith(u'/'))
+            where.chop(1);
+        where = QDir::toNativeSeparators(where) + u", "_s;
+    }
+    return text + u' ' + label + u" ("_s + where + fileSystem + u", "_s +
+           MsgF(u"MsgDriveFree"_s, {QString::number(freeBytes / 1024 / 1024)}) + u" )"_s;
 }
 
 void TSettingsFrm::FormCreate()
@@ -319,18 +327,35 @@ void TSettingsFrm::FormShow()
 
 void TSettingsFrm::FillDriveList()
 {
+    // Each entry carries its letter; the entry of a chosen card that is not there carries none.
     ComboBox1->clear();
+    const QChar chosen = DataDrive.toUpper();
+    int current = -1;
     for (const Platform::TDriveInfo& drive : Platform::Drives()) {
-        if (drive.type != Platform::TDriveType::Removable)
+        // Only what may be the card is offered.
+        if (CardDriveFault(drive) != Platform::TCardFault::None)
             continue;
+#ifdef Q_OS_WIN
+        const QString folder;
+#else
+        // Two sticks may have the same label; their mount folders tell them apart.
+        const QString folder = drive.root;
+#endif
         ComboBox1->addItem(DriveEntry(drive.letter, DriveAccessible(drive.letter), drive.label,
-                                      drive.fileSystem, drive.free));
+                                      drive.fileSystem, drive.free, folder),
+                           QString(drive.letter));
+        if (drive.letter == chosen &&
+            (!DataDriveMedium.Known() || MediumOnDrive(drive.letter) == DataDriveMedium))
+            current = ComboBox1->count() - 1;
     }
-    if (ComboBox1->count() > 0)
-        ComboBox1->setCurrentIndex(0);
-    for (int i = 0; i < ComboBox1->count(); ++i)
-        if (ComboBox1->itemText(i).at(0) == DataDrive)
-            ComboBox1->setCurrentIndex(i);
+    // A chosen card that is not there is shown as absent, and no other medium takes its place.
+    if (current < 0 && chosen.isLetter()) {
+        ComboBox1->addItem(MsgF(u"MsgDriveAbsent"_s, {DriveDisplayName(chosen, DataDriveMedium)}), QString());
+        current = ComboBox1->count() - 1;
+    }
+    if (current < 0 && ComboBox1->count() > 0)
+        current = 0;
+    ComboBox1->setCurrentIndex(current);
 }
 
 void TSettingsFrm::FormHide()
@@ -356,9 +381,9 @@ void TSettingsFrm::FormDestroy()
 void TSettingsFrm::OKButtonClick()
 {
     // The medium on the chosen letter is remembered with it, so that a card operation can tell it
-    // from a medium that takes the letter later.
-    if (ComboBox1->currentIndex() >= 0 && !ComboBox1->currentText().isEmpty())
-        ChooseDataDrive(ComboBox1->currentText().at(0));
+    // from a medium that takes the letter later. The entry of an absent card keeps the choice.
+    if (const QString letter = ComboBox1->currentData().toString(); !letter.isEmpty())
+        ChooseDataDrive(letter.at(0));
     NoProt = CheckBox1->isChecked();
     // The report pages read it from the settings file, so it goes there at once.
     Guarded(this, [&] { SetReportsAsPdfA(CheckBox2->isChecked()); });
@@ -502,16 +527,26 @@ void TSettingsFrm::SetStatus(const QString& text)
 void TSettingsFrm::Button8Click()
 {
     Guarded(this, [&] {
-        // Another medium on the card's letter (a stick that took it) is never emptied.
-        if (DataDriveMediumChanged()) {
-            Dialogs::Information(this, Msg(u"Label101"_s), DataDriveChangedText());
+        // Only the card the user chose is emptied: asked before the question and again after it,
+        // since the medium may change while the question waits.
+        auto refused = [&] {
+            QString refusal = DataDriveRefusal();
+            // A chosen drive without its medium: nothing to empty, nowhere to copy to.
+            if (DataDrive != u' ' && !DriveAccessible(DataDrive))
+                refusal = Msg(u"Label58"_s) + u' ' + DataDrive;
+            if (!refusal.isEmpty())
+                Dialogs::Information(this, Msg(u"Label101"_s), refusal);
+            return !refusal.isEmpty();
+        };
+        if (refused())
             return;
-        }
         const QString question =
             DataDrive == u' ' ? Compose({Msg(u"Label99"_s), Msg(u"Label100"_s)})
                               : Compose({Msg(u"Label99"_s), DataDriveDisplayName(), Msg(u"Label100"_s)});
         if (Dialogs::Message(this, Msg(u"Label101"_s), question, Dialogs::Icon::Question,
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
+            return;
+        if (refused())
             return;
         TBusyCursor busy;
         auto finish = [&] {

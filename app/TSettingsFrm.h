@@ -73,10 +73,11 @@ public:
     static QString DefaultCompanyText(const QString& key);
     // The chosen logo file's picture; a null image while no logo file is chosen.
     QImage CompanyLogo() const;
-    // The entry of the drive list for a drive: "E: CARD (FAT32, 1910 MB free. )", or "E:" alone for
-    // a drive that cannot be read.
+    // The entry of the drive list for a drive: "E: CARD (FAT32, 1910 MB free. )", with the folder the
+    // medium is mounted on when given ("E: CARD (/media/anna/CARD, FAT32, 1910 MB free. )"), or
+    // "E:" alone for a drive that cannot be read. The words are the current language's.
     static QString DriveEntry(QChar letter, bool accessible, const QString& label, const QString& fileSystem,
-                              qint64 freeBytes);
+                              qint64 freeBytes, const QString& folder = {});
 
     // Writes the customers to a text file and tells so; reads customers from one and tells so.
     void ExportCustomers(const QString& fileName);

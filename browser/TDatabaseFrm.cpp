@@ -864,13 +864,13 @@ void TDatabaseFrm::RunCustomerSearch()
             box = ownBox.get();
         }
 
-        bool found = false;
+        int lastHit = 0;
         for (int recNo = 1; recNo <= count; ++recNo) {
             for (int field : fields) {
                 const QString text = UpperAZ(KundenTable->DisplayTextAt(recNo, field));
                 if (term.isEmpty() || !text.contains(term))
                     continue;
-                found = true;
+                lastHit = recNo;
                 KundenTable->SetRecNo(recNo);
                 KundenDBGrid->SetRowSelected(recNo, true);
                 KundenDBGrid->scrollTo(model->index(recNo - 1, 0));
@@ -881,11 +881,18 @@ void TDatabaseFrm::RunCustomerSearch()
                 KundenDBGrid->SetRowSelected(recNo, false);
             }
         }
-        // The search ends on the last customer, as a walk through the list does.
-        if (count > 0)
-            KundenTable->SetRecNo(count);
-        if (!found)
+        if (lastHit == 0) {
+            // The search ends on the last customer, as a walk through the list does.
+            if (count > 0)
+                KundenTable->SetRecNo(count);
             Dialogs::Information(this, QApplication::applicationDisplayName(), Msg(u"Label60"_s));
+            return;
+        }
+        // Searched on past the last hit: it stays where the user saw it, and the user is told.
+        KundenTable->SetRecNo(lastHit);
+        KundenDBGrid->SetRowSelected(lastHit, true);
+        KundenDBGrid->scrollTo(model->index(lastHit - 1, 0));
+        Dialogs::Information(this, QApplication::applicationDisplayName(), Msg(u"MsgNoMoreHits"_s));
     });
 }
 

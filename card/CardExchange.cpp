@@ -203,6 +203,32 @@ bool CardExchangeBusy()
     return g_busy;
 }
 
+Platform::TCardFault CardDriveFault(const Platform::TDriveInfo& drive, QString* folder)
+{
+    return Platform::CardFault(drive, {GetDataFolder(), GetSpecialFolder(CSIDL_PERSONAL)}, folder);
+}
+
+QString DataDriveRefusal()
+{
+    const std::optional<Platform::TDriveInfo> drive = Platform::Drive(DataDrive);
+    if (drive && DriveAccessible(DataDrive)) {
+        const QString shown = DriveDisplayName(DataDrive, MediumOnDrive(DataDrive));
+        QString folder;
+        switch (CardDriveFault(*drive, &folder)) {
+        case Platform::TCardFault::NotRemovable:
+            return Compose({MsgF(u"MsgNotRemovable"_s, {shown}), Msg(u"MsgNothingDeleted"_s)});
+        case Platform::TCardFault::SystemFolder:
+            return Compose({MsgF(u"MsgSystemFolder"_s, {shown, folder}), Msg(u"MsgNothingDeleted"_s)});
+        case Platform::TCardFault::None:
+            break;
+        }
+    }
+    // Another medium on the card's letter (a stick that took it) is never read or emptied.
+    if (DataDriveMediumChanged())
+        return DataDriveChangedText();
+    return {};
+}
+
 QString CardFileRefusal(const QFileInfo& entry)
 {
     // Only the entry itself counts: a link is not followed to whatever it names. An entry that is
@@ -299,6 +325,10 @@ void LoadMesFromCard(const TCardHost& host)
         Dialogs::Information(host.window, AppTitle(), Msg(u"Label58"_s) + u' ' + Letter(DataDrive));
         return;
     }
+    if (const QString refusal = DataDriveRefusal(); !refusal.isEmpty()) {
+        Dialogs::Information(host.window, Msg(u"Label3"_s), refusal);
+        return;
+    }
     const quint32 start = Platform::TickCount();
     const int withoutCustomer = ImportCardFiles(host);
     // The duration is reported one second longer than it took.
@@ -352,15 +382,22 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
         Dialogs::Information(host.window, Msg(u"Label57"_s), Msg(u"Label103"_s));
         return;
     }
-    // Another medium on the card's letter (a stick that took it) is never emptied.
-    if (DataDriveMediumChanged()) {
-        Dialogs::Information(host.window, Msg(u"Label3"_s), DataDriveChangedText());
+    // Only the card the user chose is emptied: asked before the question and again after it, since
+    // the medium may change while the question waits.
+    auto refused = [&] {
+        const QString refusal = DataDriveRefusal();
+        if (!refusal.isEmpty())
+            Dialogs::Information(host.window, Msg(u"Label3"_s), refusal);
+        return !refusal.isEmpty();
+    };
+    if (refused())
         return;
-    }
     const QString question =
         Compose({Msg(u"Label52"_s), MsgF(u"Label53"_s, {Letter(DataDrive)}), DataDriveDisplayName()});
     if (Dialogs::Message(host.window, Msg(u"Label48"_s), question, Dialogs::Icon::Question,
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
+        return;
+    if (refused())
         return;
     {
         TCardRun run(host, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform.h"
 #include "TTable.h"
 
 #include <functional>
@@ -38,6 +39,17 @@ struct TCardHost
 // True while an import or a customer transfer runs. Every operation that changes the tables asks
 // it first; the import and the transfer refuse to start a second time.
 bool CardExchangeBusy();
+
+// Whether a drive may be the card (Platform::CardFault), the program's data folder and the user's
+// documents folder counting with the system's folders.
+Platform::TCardFault CardDriveFault(const Platform::TDriveInfo& drive, QString* folder = nullptr);
+
+// Why the card operations may not use DataDrive now: the drive is not removable, its folder is or
+// lies above a folder of the system or of the program, or it holds another medium than the one
+// the user chose. The text names the drive and the reason, and says that nothing was changed;
+// empty when the drive may serve as the card. A blank letter, a missing drive or a drive without
+// medium is no refusal here, unless a medium was chosen: each operation says so in its own words.
+QString DataDriveRefusal();
 
 // The button "Von Karte laden": checks the card drive (DataDrive), imports every measurement file
 // of the card and writes the duration into the protocol; tests that found no customer to go to are

@@ -10,6 +10,7 @@
 struct TKunde
 {
     QString KN, K1, K2, K3, K4, K5;
+    qint64 KNLine = 0; // the line of the file that gave KN
     void Clear() { *this = TKunde(); }
 };
 

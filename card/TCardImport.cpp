@@ -418,6 +418,7 @@ void TCardImport::HandleLine(const QString& line)
     switch (KeyOf(line)) {
     case TKey::KN:
         m_kunde.KN = TrimValue(KeyValue(line));
+        m_kunde.KNLine = m_lineNumber;
         return;
     case TKey::K1:
         m_kunde.K1 = TrimValue(KeyValue(line));
@@ -442,7 +443,7 @@ void TCardImport::HandleLine(const QString& line)
             if (m_readings)
                 m_waitingKunden.append(m_kunde);
             else
-                StoreCustomer(m_kunde);
+                TakeCustomer(m_kunde);
         }
         m_kunde.Clear();
         return;
@@ -504,13 +505,20 @@ void TCardImport::HandleLine(const QString& line)
         // Customer lines that no "MT" has stored yet stand before this block: it is their test, not
         // that of the customer current before, and it joins them on every import alike.
         if (!m_kunde.KN.isEmpty()) {
-            StoreCustomer(m_kunde);
+            TakeCustomer(m_kunde);
             m_kunde.Clear();
         }
         m_collector.SD = m_messung.SD;
         m_collector.SU = m_messung.SU;
         m_collector.IN = m_messung.IN;
         m_collector.MTNR = m_messung.MTNR;
+        if (m_customerRefused) {
+            // Never attached to the customer current before: it is not theirs.
+            WriteProtocol(Msg(u"MsgTestNotStored"_s) + u' ' + m_messung.SD + u' ' + m_messung.SU);
+            m_newTest = false;
+            m_messung.Clear();
+            return;
+        }
         if (!HasCurrentCustomer()) {
             // A test no customer owns would be seen nowhere and come again with every import.
             WriteProtocol(Msg(u"Label104"_s) + u' ' + m_messung.SD + u' ' + m_messung.SU);
@@ -548,7 +556,20 @@ bool TCardImport::HasCurrentCustomer() const
 void TCardImport::StoreWaitingCustomers()
 {
     while (!m_waitingKunden.isEmpty())
-        StoreCustomer(m_waitingKunden.takeFirst());
+        TakeCustomer(m_waitingKunden.takeFirst());
+}
+
+void TCardImport::TakeCustomer(const TKunde& kunde)
+{
+    const int knSize = m_kunden->FieldByName(u"KN"_s).Size();
+    if (knSize > 0 && kunde.KN.size() > knSize) {
+        m_customerRefused = true;
+        WriteProtocol(MsgF(u"MsgNumberTooLong"_s,
+                           {kunde.KN, QString::number(knSize), m_fileName, QString::number(kunde.KNLine)}));
+        return;
+    }
+    StoreCustomer(kunde);
+    m_customerRefused = false;
 }
 
 void TCardImport::FinishFile()
@@ -572,10 +593,12 @@ void TCardImport::ImportFile(TTable* kunden, TTable* messungen, TTable* messdate
     m_messung.Clear();
     m_collector = TMessdaten();
     m_newTest = false;
+    m_customerRefused = false;
 
     const QString name = QFileInfo(path).fileName();
+    m_fileName = name;
+    m_lineNumber = 0;
     QFile file(path);
-    qint64 lineNumber = 0;
     try {
         // Checked again here: the entry may have changed since the card was listed.
         if (const QString refusal = CardFileRefusal(QFileInfo(path)); !refusal.isEmpty())
@@ -585,18 +608,26 @@ void TCardImport::ImportFile(TTable* kunden, TTable* messungen, TTable* messdate
         TLineReader reader(file, QDir::toNativeSeparators(path));
         QString line;
         while (reader.ReadLine(&line)) {
-            lineNumber = reader.LineNumber();
+            m_lineNumber = reader.LineNumber();
             HandleLine(line);
             ProcessEvents();
         }
-        lineNumber = 0;
+        m_lineNumber = 0;
         if (m_readings)
             DropReadings();
         StoreWaitingCustomers();
         if (!m_kunde.KN.isEmpty())
-            StoreCustomer(m_kunde);
+            TakeCustomer(m_kunde);
     } catch (const std::exception& e) {
         AbortReadings();
+        // Customers read inside the failed block stand outside its transaction: what was read
+        // before the error stays stored.
+        try {
+            StoreWaitingCustomers();
+        } catch (...) {
+            // The first error is the one the user sees.
+        }
+        m_waitingKunden.clear();
         file.close();
         // The error's text may hold text of the file: it is filled in, never filled into.
         const QString text = ErrorText(e);
@@ -604,8 +635,8 @@ void TCardImport::ImportFile(TTable* kunden, TTable* messungen, TTable* messdate
         if (const auto* tooLong = dynamic_cast<const TLineTooLong*>(&e))
             message = MsgF(u"Label108"_s, {name, QString::number(tooLong->LineNumber()),
                                            QString::number(TLineReader::MaxLineBytes)});
-        else if (lineNumber > 0)
-            message = FormatPattern(Msg(u"ImportLine"_s), {text, name, QString::number(lineNumber)});
+        else if (m_lineNumber > 0)
+            message = FormatPattern(Msg(u"ImportLine"_s), {text, name, QString::number(m_lineNumber)});
         else if (!text.contains(name))
             message = FormatPattern(Msg(u"ImportFile"_s), {text, name});
         // A new test goes in with its readings or not at all: say which one stayed out, and why.

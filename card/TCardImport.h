@@ -76,6 +76,10 @@ private:
     // True when the customers table has a current customer to attach tests to.
     bool HasCurrentCustomer() const;
     void StoreWaitingCustomers();
+    // Stores a customer of the file, or refuses one whose number is longer than the store keeps
+    // (it would be taken for another customer whose number begins alike): its tests that follow
+    // are then not stored either.
+    void TakeCustomer(const TKunde& kunde);
 
     struct TReadings;
     TTable* m_kunden = nullptr;
@@ -90,6 +94,11 @@ private:
     QList<TKunde> m_waitingKunden;
     // "SD SU" of the new test an error took back, for the protocol.
     QString m_dropped;
+    // The file being read and its line, for the protocol.
+    QString m_fileName;
+    qint64 m_lineNumber = 0;
+    // The customer of the tests that follow was refused.
+    bool m_customerRefused = false;
     std::unique_ptr<TReadings> m_readings;
     QElapsedTimer m_pump;
 };

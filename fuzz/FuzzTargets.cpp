@@ -541,8 +541,10 @@ void Worksheet(const uint8_t* data, size_t size)
 
     const QByteArray out = ReadFile(xls);
     auto word = [&](qsizetype at) { return qFromLittleEndian<quint16>(out.constData() + at); };
-    Check(out.size() >= 16 && word(0) == 0x0809 && word(2) == 8, u"no BOF record first"_s);
-    qsizetype at = 12;
+    Check(out.size() >= 22 && word(0) == 0x0809 && word(2) == 8, u"no BOF record first"_s);
+    Check(word(12) == 0x0042 && word(14) == 2 && word(16) == 1252,
+          u"no Windows-1252 code page after the BOF"_s);
+    qsizetype at = 18;
     qint64 seen = 0;
     int lastRow = -1;
     bool eof = false;

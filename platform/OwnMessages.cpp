@@ -23,6 +23,16 @@ const QList<TEntry>& Entries()
         {u"MsgMediumChanged", u"In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s."},
         {u"MsgNothingDeleted",
          u"Es wurde nichts gelöscht. Bitte wählen Sie das Laufwerk in den Einstellungen erneut aus."},
+        {u"MsgNotRemovable", u"Laufwerk %s ist kein Wechseldatenträger. Nur eine Speicherkarte oder ein "
+                             u"USB-Stick kann das Kartenlaufwerk sein."},
+        {u"MsgSystemFolder", u"Laufwerk %s enthält den Ordner %s des Systems oder des Programms und kann "
+                             u"nicht das Kartenlaufwerk sein."},
+        {u"MsgDriveFree", u"%s MB frei."},
+        {u"MsgDriveAbsent", u"%s (nicht vorhanden)"},
+        {u"MsgNoMoreHits", u"Keine weiteren Einträge gefunden."},
+        {u"MsgNumberTooLong", u"Kundennummer %s ist länger als %s Zeichen (%s, Zeile %s): der Kunde und "
+                              u"seine Messungen werden nicht gespeichert."},
+        {u"MsgTestNotStored", u"Messung nicht gespeichert, ihre Kundennummer ist zu lang :"},
         {u"MsgAlreadyRunning", u"TQ5 Report läuft bereits."},
         {u"MsgAlreadyRunning2", u"Das geöffnete Programmfenster wurde nach vorn geholt."},
         {u"MsgNoDate", u"'%s' ist kein gültiges Datum"},

@@ -70,6 +70,9 @@ public:
     // The total size of one drive (letter in upper case); false when the drive is missing, holds no
     // medium or cannot be read. Never shows a system error box. Default: taken from Drives().
     virtual bool TotalSize(QChar letter, qint64* total);
+    // The folders of the system and the user that no card may be or lie above: the root of the
+    // system drive and the home folder.
+    virtual QStringList SystemFolders();
 };
 
 // Installs a drive provider (nullptr restores the system's drives). The caller keeps ownership.
@@ -89,8 +92,12 @@ public:
     void Remove(QChar letter);
     void Clear() { m_drives.clear(); }
 
+    // Folders that stand in for the system's own (a scratch "root folder"); the real ones count too.
+    QStringList systemFolders;
+
     QList<TDriveInfo> Drives() override;
     bool TotalSize(QChar letter, qint64* total) override;
+    QStringList SystemFolders() override;
 
 private:
     QList<TDriveInfo> m_drives;
@@ -106,6 +113,21 @@ QString DriveRoot(QChar letter);
 // drive and a drive without medium; the system's critical-error boxes are suppressed meanwhile.
 bool DriveTotalSize(QChar letter, qint64* total = nullptr);
 
+// What keeps a drive from serving as the memory card.
+enum class TCardFault
+{
+    None,
+    NotRemovable, // a fixed disk, a network or optical drive, anything the system does not call removable
+    SystemFolder  // its folder is a system folder, one of the program's, or lies above one of them
+};
+// The card operations delete and write files in the card's folder, so only a removable drive (a
+// card reader, a USB stick) is a card, and never one whose folder is, or lies above, one of
+// SystemFolders() or of the folders given (the data folder, the documents folder). *folder, when
+// given, is set to the folder in the way.
+TCardFault CardFault(const TDriveInfo& drive, const QStringList& keep, QString* folder = nullptr);
+// The system folders of the installed provider (see TDriveProvider::SystemFolders).
+QStringList SystemFolders();
+
 // Which letter each mounted removable volume holds (mount point with its trailing "/" -> letter).
 // A volume keeps its letter for as long as it stays mounted, so that a stick mounted later never
 // takes the card's letter.
@@ -117,7 +139,8 @@ using TLetterTable = QList<QPair<QString, QChar>>;
 // table keeps its letter, volumes gone from the mounts leave it, and new ones take the free letters
 // from "D" on in the order of their mount points (the table is updated).
 // isRemovableDevice tells whether a device ("/dev/sdb1") sits on a removable disk; mounts below
-// /media or /run/media count as removable anyway. Sizes and labels are not filled in.
+// /media or /run/media count as removable anyway, unless their device is also mounted elsewhere as
+// a fixed disk (a folder of it bound there). Sizes and labels are not filled in.
 QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
                                    const std::function<bool(const QString& device)>& isRemovableDevice,
                                    TLetterTable* letters = nullptr);

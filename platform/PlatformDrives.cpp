@@ -274,6 +274,66 @@ bool TDriveProvider::TotalSize(QChar letter, qint64* total)
     return false;
 }
 
+QStringList TDriveProvider::SystemFolders()
+{
+    return {QDir::rootPath(), QDir::homePath()};
+}
+
+QStringList SystemFolders()
+{
+    return Provider()->SystemFolders();
+}
+
+namespace {
+
+// A folder as the file system knows it (links resolved), without a trailing "/" except for a root.
+QString PlainFolder(const QString& folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (path.size() > 1 && path.endsWith(u'/') && !path.endsWith(u":/"_s))
+        path.chop(1);
+    return path;
+}
+
+// True when folder is root itself or lies below it.
+bool Within(const QString& folder, const QString& root)
+{
+    // Drive letters and folder names on Windows do not heed letter case.
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (folder.compare(root, cs) == 0)
+        return true;
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    return folder.startsWith(prefix, cs);
+}
+
+} // namespace
+
+TCardFault CardFault(const TDriveInfo& drive, const QStringList& keep, QString* folder)
+{
+    if (drive.type != TDriveType::Removable)
+        return TCardFault::NotRemovable;
+    // A drive without a folder of its own would stand for the current folder.
+    if (drive.root.isEmpty())
+        return TCardFault::SystemFolder;
+    const QString root = PlainFolder(drive.root);
+    for (const QString& kept : SystemFolders() + keep) {
+        if (kept.isEmpty())
+            continue;
+        if (Within(PlainFolder(kept), root)) {
+            if (folder)
+                *folder = QDir::toNativeSeparators(PlainFolder(kept));
+            return TCardFault::SystemFolder;
+        }
+    }
+    return TCardFault::None;
+}
+
 void PreferDriveLetter(QChar letter, const QString& root)
 {
 #ifdef Q_OS_WIN
@@ -348,6 +408,19 @@ QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
         table.append(m);
     }
 
+    auto removableDevice = [&](const QString& device) {
+        return isRemovableDevice && isRemovableDevice(device);
+    };
+    auto belowMedia = [](const QString& point) {
+        return point.startsWith(u"/media/"_s) || point.startsWith(u"/run/media/"_s);
+    };
+    // Devices of the fixed disks: a folder of theirs shown again below /media (a bind mount) is no
+    // medium of its own, and emptying it would empty that folder.
+    QStringList fixedDevices;
+    for (const TMount& m : table)
+        if (!belowMedia(m.point) && m.device.startsWith(u'/') && !removableDevice(m.device))
+            fixedDevices.append(m.device);
+
     QList<TDriveInfo> drives;
     QList<TMount> removable;
     for (const TMount& m : table) {
@@ -361,8 +434,7 @@ QList<TDriveInfo> DrivesFromMounts(const QByteArray& mounts,
             drives.append(c);
             continue;
         }
-        const bool belowMedia = m.point.startsWith(u"/media/"_s) || m.point.startsWith(u"/run/media/"_s);
-        if (belowMedia || (isRemovableDevice && isRemovableDevice(m.device)))
+        if (removableDevice(m.device) || (belowMedia(m.point) && !fixedDevices.contains(m.device)))
             removable.append(m);
     }
     std::sort(removable.begin(), removable.end(),
@@ -477,6 +549,11 @@ QList<TDriveInfo> TMappedDrives::Drives()
 bool TMappedDrives::TotalSize(QChar letter, qint64* total)
 {
     return TDriveProvider::TotalSize(letter, total);
+}
+
+QStringList TMappedDrives::SystemFolders()
+{
+    return TDriveProvider::SystemFolders() + systemFolders;
 }
 
 } // namespace Platform

@@ -16,6 +16,7 @@
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uReportTypes.h"
+#include "uShellOpen.h"
 #include "WindowRegistry.h"
 
 #include <cmath>
@@ -601,7 +602,8 @@ void TReportMasterFrm::PDFFrmBitBtnClick()
         SaveReportPdf(this, path);
         // Listed, so that the program deletes it at the end unless the user changed it.
         RecordReportPdf(path);
-        Platform::ShellOpen(path);
+        // Without a PDF viewer the user is told where the file lies.
+        OpenOrTell(this, path);
     });
 }
 

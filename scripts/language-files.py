@@ -437,6 +437,27 @@ TEXTS = {
         ("A text in row %s, column %s is longer than %s characters; the worksheet cannot hold it.",
          "Un texte de la ligne %s, colonne %s dépasse %s caractères ; la feuille de calcul ne peut pas le contenir."),
     # The card's drive and its files
+    "Laufwerk %s ist kein Wechseldatenträger. Nur eine Speicherkarte oder ein USB-Stick kann das Kartenlaufwerk sein.":
+        ("Drive %s is not a removable drive. Only a memory card or a USB stick can be the card drive.",
+         "Le lecteur %s n'est pas un support amovible. Seule une carte mémoire ou une clé USB peut servir de lecteur de carte."),
+    "Laufwerk %s enthält den Ordner %s des Systems oder des Programms und kann nicht das Kartenlaufwerk sein.":
+        ("Drive %s holds the folder %s of the system or of the program and cannot be the card drive.",
+         "Le lecteur %s contient le dossier %s du système ou du programme et ne peut pas servir de lecteur de carte."),
+    "%s MB frei.":
+        ("%s MB free.",
+         "%s Mo libres."),
+    "%s (nicht vorhanden)":
+        ("%s (not present)",
+         "%s (absent)"),
+    "Keine weiteren Einträge gefunden.":
+        ("No further entries found.",
+         "Aucune autre entrée trouvée."),
+    "Kundennummer %s ist länger als %s Zeichen (%s, Zeile %s): der Kunde und seine Messungen werden nicht gespeichert.":
+        ("Customer number %s is longer than %s characters (%s, line %s): the customer and its tests are not stored.",
+         "Le numéro client %s dépasse %s caractères (%s, ligne %s) : le client et ses mesures ne sont pas enregistrés."),
+    "Messung nicht gespeichert, ihre Kundennummer ist zu lang :":
+        ("Test not stored, its customer number is too long:",
+         "Mesure non enregistrée, son numéro client est trop long :"),
     "Laufwerk %s: nicht gefunden": ("Drive %s: not found", "Lecteur %s: introuvable"),
     "DELETE %s": ("Deleting %s", "Suppression de %s"),
     "CREATE %s": ("Creating %s", "Création de %s"),

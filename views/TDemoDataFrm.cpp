@@ -1,5 +1,7 @@
 #include "TDemoDataFrm.h"
 
+#include "CardExchange.h"
+#include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "ImportRecords.h"
 #include "MeasurementFile.h"
@@ -35,6 +37,21 @@ constexpr int PairsPerTest = 512;
 QString AppTitle()
 {
     return QApplication::applicationDisplayName();
+}
+
+// False, after telling the user, when DataDrive holds no medium or may not be written or emptied
+// (see DataDriveRefusal).
+bool CardAllowed(QWidget* parent)
+{
+    if (!DriveAccessible(DataDrive)) {
+        Dialogs::Information(parent, AppTitle(),
+                             Msg(u"Label58"_s) + u' ' + (DataDrive.isNull() ? QChar(u' ') : DataDrive));
+        return false;
+    }
+    const QString refusal = DataDriveRefusal();
+    if (!refusal.isEmpty())
+        Dialogs::Information(parent, AppTitle(), refusal);
+    return refusal.isEmpty();
 }
 
 QString CardRoot()
@@ -218,6 +235,8 @@ void TDemoDataFrm::Button2Click()
         }
         // The table follows the text as it is now, also when lines were pasted after showing.
         BuildCustomerTable();
+        if (!CardAllowed(this))
+            return;
         const QString root = CardRoot();
         for (int p = first; p <= first + customers - 1; ++p) {
             const QString path = root + u"TQ5_"_s + Number(p).rightJustified(4, u'0') + u".DAT"_s;
@@ -249,6 +268,8 @@ void TDemoDataFrm::Button2Click()
 void TDemoDataFrm::Button1Click()
 {
     Guarded(this, [&] {
+        if (!CardAllowed(this))
+            return;
         const QString root = CardRoot();
         const QFileInfoList entries = QDir(root).entryInfoList(
             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -256,9 +277,10 @@ void TDemoDataFrm::Button1Click()
         for (int i = 1; i <= n; ++i) {
             StatusBar1->showMessage(MsgF(u"Label61"_s, {Number(i), Number(n)}));
             const QString path = entries[i - 1].absoluteFilePath();
-            // Read-only files go as well.
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
-                                            QFileDevice::WriteUser);
+            // Read-only files go as well. A link goes itself; whatever it names is not touched.
+            if (!entries[i - 1].isSymLink())
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                                QFileDevice::WriteUser);
             if (!QFile::remove(path))
                 Dialogs::Information(this, AppTitle(), Msg(u"Label62"_s));
         }

@@ -150,10 +150,14 @@ class TRecordBuffer
 public:
     explicit TRecordBuffer(qsizetype capacity) { Grow(capacity); }
 
-    void Bof()
+    // The BOF record, then the code page of the texts (Windows-1252), so that a reader does not
+    // have to guess how to read "é" or "ß".
+    void Head()
     {
         static const char bof[] = {0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
         Put(bof, sizeof bof);
+        static const char codePage[] = {0x42, 0x00, 0x02, 0x00, char(0xE4), 0x04};
+        Put(codePage, sizeof codePage);
     }
 
     void Eof()
@@ -414,7 +418,7 @@ QStringList SplitFields(QStringView line, QChar separator)
 }
 
 namespace {
-// The file is replaced only once every record is written. records holds the BOF record when
+// The file is replaced only once every record is written. records holds the head records when
 // cells(records, file) is called; what it leaves there is written after it, then the EOF record.
 template <typename F> void WriteWorksheet(const QString& path, F&& cells)
 {
@@ -422,7 +426,7 @@ template <typename F> void WriteWorksheet(const QString& path, F&& cells)
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(path, file.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
-    records.Bof();
+    records.Head();
     cells(records, file);
     records.Eof();
     WriteRecords(file, path, records);
@@ -512,7 +516,7 @@ QString ConvertCsvToXls(const QString& path)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(outPath, out.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
-    records.Bof();
+    records.Head();
     WriteRecords(out, outPath, records);
 
     QFile in(path);

@@ -7,8 +7,9 @@
 
 class QAbstractItemModel;
 
-// Minimal worksheet files (".xls", the old BIFF record format): a BOF record, one number or
-// text record per cell and an EOF record; no formats, fonts or column widths.
+// Minimal worksheet files (".xls", the old BIFF record format): a BOF record, the code page of the
+// texts (Windows-1252), one number or text record per cell and an EOF record; no formats, fonts
+// or column widths.
 //
 // Row and column numbers are 16-bit words in this format, so a worksheet holds at most
 // XlsMaxRows rows and XlsMaxColumns columns. Asking for more throws a TError naming the
@@ -40,5 +41,5 @@ void ExportGridToXls(const QList<QStringList>& rows, const QString& path);
 // Converts a ";"-separated text file into a worksheet beside it (extension replaced by ".xls")
 // and returns the worksheet's path. Line i becomes row i, its trimmed fields the columns.
 // The worksheet is created before the text file is opened: a text file that cannot be read
-// leaves a worksheet holding only the BOF record, and the error is thrown.
+// leaves a worksheet holding only the BOF and code-page records, and the error is thrown.
 QString ConvertCsvToXls(const QString& path);

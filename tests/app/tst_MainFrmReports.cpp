@@ -2,6 +2,7 @@
 #include "PdfReaders.h"
 #include "Platform.h"
 #include "ReportRig.h"
+#include "ScriptedDialogs.h"
 #include "TChart.h"
 #include "TestMain.h"
 #include "TIniFile.h"
@@ -10,10 +11,12 @@
 #include "TTable.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
+#include "uShippedFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +167,53 @@ private slots:
         QVERIFY(QFileInfo(pdf).fileName().startsWith(u"BDTRGI2008_"_s));
         QCOMPARE(PdfReaders::QpdfProblems(pdf), QString());
         QVERIFY(PdfReaders::PdfToText(pdf).contains(u"Jürgen Weiß"_s));
+        form->hide();
+    }
+
+    // Without a PDF viewer "PDF erzeugen" says, in the chosen language, which file it wrote and in
+    // which folder it lies.
+    void pdfWithoutViewerTellsWhereItIs_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cannotOpen");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("DEU") << u"DEU"_s << u"Kein Programm zum Öffnen von %1 gefunden."_s << u"Ort : %1"_s;
+        QTest::newRow("ENG") << u"ENG"_s << u"No program found to open %1."_s << u"Location: %1"_s;
+        QTest::newRow("FRA") << u"FRA"_s << u"Aucun programme trouvé pour ouvrir %1."_s
+                             << u"Emplacement : %1"_s;
+    }
+    void pdfWithoutViewerTellsWhereItIs()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cannotOpen);
+        QFETCH(QString, location);
+        TMainFrmRig rig([&](TTestHome&) {
+            InstallShippedFiles();
+            QVERIFY(WriteAll(GetSettingsFileName(), "[Main]\r\nLanguage=" + language.toLatin1() + "\r\n"));
+        });
+        QVERIFY(rig.Show());
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(1);
+        rig.AddReadings(2);
+        QVERIFY(rig.main->AvailFrmsComboBox->count() > 0);
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form);
+
+        Platform::TShellRecorder shell;
+        shell.succeed = false;
+        Platform::SetShell(&shell);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        form->PDFFrmBitBtnClick();
+        Platform::SetShell(nullptr);
+        QCOMPARE(shell.opened.size(), 1);
+        const QString pdf = shell.opened[0];
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text,
+                 cannotOpen.arg(QFileInfo(pdf).fileName()) + u'\r' +
+                     location.arg(QDir::toNativeSeparators(QFileInfo(pdf).absolutePath())));
         form->hide();
     }
 };

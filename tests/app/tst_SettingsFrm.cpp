@@ -6,9 +6,12 @@
 #include "TestMain.h"
 #include "TImage.h"
 #include "TIniFile.h"
+#include "TLangResFrm.h"
 #include "TSettingsFrm.h"
 #include "uCompanyData.h"
 #include "uGlobal.h"
+#include "uLanguage.h"
+#include "uShippedFiles.h"
 
 #include <memory>
 #include <QDir>
@@ -96,44 +99,111 @@ private slots:
         m_home.reset();
     }
 
+    // Only removable drives, each with its label and the folder it is mounted on, which tells two
+    // sticks of the same label apart; a drive whose folder is the program's is none.
     void driveListOffersTheRemovableDrives()
     {
         m_drives->Add(u'C', m_home->MakeFolder(u"c"_s), Platform::TDriveType::Fixed, u"SYSTEM"_s, u"NTFS"_s,
                       100 * MB, 50 * MB);
-        m_drives->Add(u'E', m_home->MakeFolder(u"e"_s), Platform::TDriveType::Removable, u"CARD"_s,
-                      u"FAT32"_s, 2000 * MB, 1910 * MB + 1023 * 1024);
+        const QString e = m_home->MakeFolder(u"e"_s);
+        m_drives->Add(u'E', e, Platform::TDriveType::Removable, u"CARD"_s, u"FAT32"_s, 2000 * MB,
+                      1910 * MB + 1023 * 1024);
         m_drives->AddWithoutMedium(u'F');
         m_drives->Add(u'G', m_home->MakeFolder(u"g"_s), Platform::TDriveType::CDRom, u"DISC"_s, u"CDFS"_s,
                       600 * MB, 0);
-        m_drives->Add(u'H', m_home->MakeFolder(u"h"_s), Platform::TDriveType::Removable, QString(), u"VFAT"_s,
-                      64 * MB, MB - 1);
+        const QString h = m_home->MakeFolder(u"h"_s);
+        m_drives->Add(u'H', h, Platform::TDriveType::Removable, QString(), u"VFAT"_s, 64 * MB, MB - 1);
+        const QString j = m_home->MakeFolder(u"j"_s);
+        m_drives->Add(u'J', j, Platform::TDriveType::Removable, u"CARD"_s, u"FAT32"_s, 64 * MB, 2 * MB);
+        m_drives->Add(u'K', GetDataFolder(), Platform::TDriveType::Removable, u"DATA"_s);
+        TSettingsFrm dlg;
+        dlg.FormShow();
+        QCOMPARE(Entries(dlg.ComboBox1), (QStringList{u"E: CARD ("_s + e + u", FAT32, 1910 MB frei. )"_s,
+                                                      u"F:"_s, u"H:  ("_s + h + u", VFAT, 0 MB frei. )"_s,
+                                                      u"J: CARD ("_s + j + u", FAT32, 2 MB frei. )"_s}));
+    }
+
+    // The entries speak the chosen language, and so does the entry of a card that is not there.
+    void driveListEntriesInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("free");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("DEU") << u"DEU"_s << u"1910 MB frei."_s << u"X: (nicht vorhanden)"_s;
+        QTest::newRow("ENG") << u"ENG"_s << u"1910 MB free."_s << u"X: (not present)"_s;
+        QTest::newRow("FRA") << u"FRA"_s << u"1910 Mo libres."_s << u"X: (absent)"_s;
+    }
+    void driveListEntriesInEachLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, free);
+        QFETCH(QString, absent);
+        InstallShippedFiles();
+        TLangResFrm catalogue;
+        TranslateForm(&catalogue, code);
+        const QString e = m_home->MakeFolder(u"e"_s);
+        m_drives->Add(u'E', e, Platform::TDriveType::Removable, u"CARD"_s, u"FAT32"_s, 2000 * MB, 1910 * MB);
+        DataDrive = u'X';
         TSettingsFrm dlg;
         dlg.FormShow();
         QCOMPARE(Entries(dlg.ComboBox1),
-                 (QStringList{u"E: CARD (FAT32, 1910 MB free. )"_s, u"F:"_s, u"H:  (VFAT, 0 MB free. )"_s}));
+                 (QStringList{u"E: CARD ("_s + e + u", FAT32, "_s + free + u" )"_s, absent}));
+        QCOMPARE(dlg.ComboBox1->currentText(), absent);
     }
 
+    // The chosen card is preselected; one that is not there is shown as absent and selected, so
+    // that no other medium takes its place.
     void savedDriveIsPreselected_data()
     {
         QTest::addColumn<QChar>("saved");
+        QTest::addColumn<bool>("rememberCard");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("present") << QChar(u'F') << u"F:"_s;
-        QTest::newRow("gone") << QChar(u'X') << u"E: CARD (FAT32, 10 MB free. )"_s;
-        QTest::newRow("none chosen") << QChar(u' ') << u"E: CARD (FAT32, 10 MB free. )"_s;
-        // A hand-written lower-case letter matches no entry.
-        QTest::newRow("lower case") << QChar(u'f') << u"E: CARD (FAT32, 10 MB free. )"_s;
+        QTest::addColumn<int>("count");
+        QTest::newRow("present") << QChar(u'F') << false << u"F:"_s << 2;
+        QTest::newRow("card present") << QChar(u'E') << true << u"E: CARD"_s << 2;
+        QTest::newRow("gone") << QChar(u'X') << false << u"X: (nicht vorhanden)"_s << 3;
+        QTest::newRow("none chosen") << QChar(u' ') << false << u"E: CARD"_s << 2;
+        // A hand-written lower-case letter stands for the same drive.
+        QTest::newRow("lower case") << QChar(u'f') << false << u"F:"_s << 2;
+        QTest::newRow("card gone, stick on its letter")
+            << QChar(u'E') << true << u"E: CARD (%1) (nicht vorhanden)"_s << 3;
     }
     void savedDriveIsPreselected()
     {
         QFETCH(QChar, saved);
+        QFETCH(bool, rememberCard);
         QFETCH(QString, selected);
-        m_drives->Add(u'E', m_home->MakeFolder(u"e"_s), Platform::TDriveType::Removable, u"CARD"_s,
-                      u"FAT32"_s, 100 * MB, 10 * MB);
+        QFETCH(int, count);
+        const QString e = m_home->MakeFolder(u"e"_s);
+        m_drives->Add(u'E', e, Platform::TDriveType::Removable, u"CARD"_s, u"FAT32"_s, 100 * MB, 10 * MB);
         m_drives->AddWithoutMedium(u'F');
         DataDrive = saved;
+        if (rememberCard)
+            ChooseDataDrive(saved);
+        if (QTest::currentDataTag() == QByteArray("card gone, stick on its letter"))
+            m_drives->Add(u'E', m_home->MakeFolder(u"stick"_s), Platform::TDriveType::Removable, u"STICK"_s);
         TSettingsFrm dlg;
         dlg.FormShow();
-        QCOMPARE(dlg.ComboBox1->currentText(), selected);
+        QCOMPARE(dlg.ComboBox1->count(), count);
+        QVERIFY2(dlg.ComboBox1->currentText().startsWith(
+                     (selected.contains(u"%1"_s) ? selected.arg(e) : selected)),
+                 qPrintable(dlg.ComboBox1->currentText()));
+    }
+
+    // "&Übernehmen" on the entry of an absent card keeps the card and its medium as they were.
+    void applyOnAbsentCardKeepsTheChoice()
+    {
+        const QString e = m_home->MakeFolder(u"e"_s);
+        m_drives->Add(u'E', e, Platform::TDriveType::Removable, u"CARD"_s);
+        ChooseDataDrive(u'E');
+        const TCardMedium card = DataDriveMedium;
+        m_drives->Add(u'E', m_home->MakeFolder(u"stick"_s), Platform::TDriveType::Removable, u"STICK"_s);
+        TSettingsFrm dlg;
+        dlg.show();
+        QVERIFY(dlg.ComboBox1->currentText().endsWith(u"(nicht vorhanden)"_s));
+        dlg.OKButtonClick();
+        QCOMPARE(DataDrive, QChar(u'E'));
+        QCOMPARE(DataDriveMedium, card);
     }
 
     void applyTakesTheDriveAndTheSwitchAndOtherClosingKeepsThem()
@@ -171,7 +241,7 @@ private slots:
         DataDrive = u'E';
         TSettingsFrm dlg;
         dlg.FormShow();
-        QCOMPARE(dlg.ComboBox1->count(), 0);
+        QCOMPARE(Entries(dlg.ComboBox1), QStringList{u"E: (nicht vorhanden)"_s});
         dlg.OKButtonClick();
         QCOMPARE(DataDrive, QChar(u'E'));
     }

@@ -478,26 +478,31 @@ private slots:
         QVERIFY(!model->TitleBold(model->ColumnOf(u"LD"_s)));
     }
 
-    // Only a to z are upper-cased, so "müller" finds "Müller" and not "MÜLLER".
+    // Only a to z are upper-cased, so "müller" finds "Müller" and not "MÜLLER". Going on past the
+    // last hit says so and leaves that hit current and marked.
     void searchFindsWhatTheRulesAllow_data()
     {
         QTest::addColumn<QString>("term");
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("current");
-        QTest::addColumn<bool>("notFound");
+        QTest::addColumn<QString>("message");
+        const QString none = u"Kein Eintrag gefunden."_s;
+        const QString noMore = u"Keine weiteren Einträge gefunden."_s;
         QTest::newRow("müller") << u"müller"_s << QList<bool>{} << QStringList{u"MüLLER"_s} << u"2"_s
-                                << false;
+                                << QString();
         QTest::newRow("blanks around")
-            << u"  müller "_s << QList<bool>{} << QStringList{u"MüLLER"_s} << u"2"_s << false;
+            << u"  müller "_s << QList<bool>{} << QStringList{u"MüLLER"_s} << u"2"_s << QString();
+        QTest::newRow("one hit, go on")
+            << u"müller"_s << QList<bool>{true} << QStringList{u"MüLLER"_s} << u"2"_s << noMore;
         QTest::newRow("two columns, go on")
             << u"haupt"_s << QList<bool>{true, true} << QStringList{u"HAUPTMANN"_s, u"HAUPTSTR. 1"_s}
-            << u"4"_s << false;
+            << u"3"_s << noMore;
         QTest::newRow("two columns, stop")
-            << u"haupt"_s << QList<bool>{false} << QStringList{u"HAUPTMANN"_s} << u"3"_s << false;
-        QTest::newRow("nothing") << u"xyz"_s << QList<bool>{} << QStringList{} << u"4"_s << true;
-        QTest::newRow("empty") << u""_s << QList<bool>{} << QStringList{} << u"4"_s << true;
-        QTest::newRow("blanks only") << u"   "_s << QList<bool>{} << QStringList{} << u"4"_s << true;
+            << u"haupt"_s << QList<bool>{false} << QStringList{u"HAUPTMANN"_s} << u"3"_s << QString();
+        QTest::newRow("nothing") << u"xyz"_s << QList<bool>{} << QStringList{} << u"4"_s << none;
+        QTest::newRow("empty") << u""_s << QList<bool>{} << QStringList{} << u"4"_s << none;
+        QTest::newRow("blanks only") << u"   "_s << QList<bool>{} << QStringList{} << u"4"_s << none;
     }
     void searchFindsWhatTheRulesAllow()
     {
@@ -505,7 +510,7 @@ private slots:
         QFETCH(QList<bool>, answers);
         QFETCH(QStringList, shown);
         QFETCH(QString, current);
-        QFETCH(bool, notFound);
+        QFETCH(QString, message);
         TBrowserRig rig;
         rig.AddCustomer(u"1"_s, u"MÜLLER"_s);
         rig.AddCustomer(u"2"_s, u"Müller"_s);
@@ -515,22 +520,24 @@ private slots:
         TSearchAnswers box;
         box.answers = answers;
         TScriptedDialogs dialogs;
-        if (notFound)
+        if (!message.isEmpty())
             dialogs.ExpectMessage();
         rig.frm->SearchEdit->setText(term);
         rig.frm->SearchBitBtnClick();
         QCOMPARE(box.shown, shown);
         QCOMPARE(rig.frm->KundenTable->FieldByName(u"KN"_s).AsString(), current);
-        if (notFound) {
-            QCOMPARE(dialogs.messages.size(), 1);
-            QCOMPARE(dialogs.messages[0].text, u"Kein Eintrag gefunden."_s);
+        QCOMPARE(dialogs.messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(dialogs.messages[0].text, message);
+        if (shown.isEmpty()) {
             QCOMPARE(rig.frm->KundenDBGrid->SelectedCount(), 0);
-        } else if (!answers.isEmpty() && !answers.last()) {
-            // Stopped: the row stays current and marked, the box is emptied.
+        } else {
+            // The last hit stays current and marked, whether the user stopped there or went on.
             QCOMPARE(rig.frm->KundenDBGrid->SelectedCount(), 1);
             QVERIFY(rig.frm->KundenDBGrid->RowSelected(rig.frm->KundenTable->RecNo()));
-            QVERIFY(rig.frm->SearchEdit->text().isEmpty());
         }
+        if (!answers.isEmpty() && !answers.last())
+            QVERIFY(rig.frm->SearchEdit->text().isEmpty());
         QVERIFY(dialogs.Done());
     }
 

@@ -77,6 +77,9 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::newRow("customer file") << u"customer_file"_s;
         QTest::newRow("blocks, keys and rows") << u"blocks"_s;
+        // Numbers that agree in the 20 characters the store keeps are refused, never merged, and
+        // their tests go to no other customer.
+        QTest::newRow("customer numbers too long") << u"long_numbers"_s;
     }
     void goldenCards()
     {
@@ -140,9 +143,8 @@ private slots:
         QTest::newRow("letter case") << u"A-17"_s << u"a-17"_s << true << u"a-17"_s;
         QTest::newRow("umlaut case") << u"MÜLLER-1"_s << u"müller-1"_s << true << u"müller-1"_s;
         QTest::newRow("other number") << u"A-18"_s << u"A-17"_s << false << u"A-17"_s;
-        // The store keeps 20 characters: the number must still be found the next time.
-        QTest::newRow("longer than the field") << u"12345678901234567890"_s << u"1234567890123456789012345"_s
-                                               << true << u"12345678901234567890"_s;
+        QTest::newRow("as long as the field")
+            << u"12345678901234567890"_s << u"12345678901234567890"_s << true << u"12345678901234567890"_s;
     }
     void customerIsFoundByNumber()
     {
@@ -371,6 +373,26 @@ private slots:
         QVERIFY(!rig.db.KundenTable->Locate(u"KN"_s, u"3"_s));
         QCOMPARE(rig.Count(u"MessungenTable"_s), 1);
         QCOMPARE(TestsWithoutReadings(rig), 0);
+        QCOMPARE(rig.IntegrityCheck(), u"ok"_s);
+    }
+
+    // A customer whose lines stand inside a block is stored once the block has ended; when the
+    // block's end fails, the customer read before the error stays stored all the same.
+    void customerInsideAFailedBlockIsStored()
+    {
+        TCardRig rig;
+        rig.WriteCard(u"M.DAT"_s, Lines({"KN=1", "K1=Eins", "MT=1", "SD=14.03.10", "SU=09:00:00", "IN=abc",
+                                         "SM=", "0;1", "KN=2", "K1=Zwei", "K2=Weg 2", "MT=1", "1;2", "EM="}));
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        QVERIFY(!Import(rig));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text.section(u'\r', 0, 0),
+                 u"'abc' ist kein gültiger Gleitkommawert (M.DAT, Zeile 14)"_s);
+        QCOMPARE(rig.Dump().split(u'\n'), (QStringList{u"K|KN=1|K1=Eins"_s, u"K|KN=2|K1=Zwei|K2=Weg 2"_s}));
+        QVERIFY(rig.protocol.contains(u"Kunde noch nicht vorhanden, wird neu angelegt : 2 Zwei"_s));
+        QCOMPARE(rig.protocol.filter(u"Insgesamt 2 Kunde(n) neu angelegt"_s).size(), 1);
+        QVERIFY(!rig.db.Database->InTransaction());
         QCOMPARE(rig.IntegrityCheck(), u"ok"_s);
     }
 

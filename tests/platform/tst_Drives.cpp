@@ -3,6 +3,8 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,7 +19,8 @@ class TDrivesTest : public QObject
 private slots:
     void cleanup() { Platform::SetDriveProvider(nullptr); }
 
-    // "C" is the root; removable volumes follow from "D" on in the order of their mount points.
+    // "C" is the root; removable volumes follow from "D" on in the order of their mount points. The
+    // root's disk bound again below /media gets no letter.
     void lettersFromTheMountsTable()
     {
         const QByteArray mounts = ReadAll(QStringLiteral(TQ5_FIXTURES "/mounts"));
@@ -156,6 +159,71 @@ private slots:
         // Sizes left open are those of the file system the folder lies on.
         QVERIFY(list[1].total > 0);
         QVERIFY(list[1].free >= 0 && list[1].free <= list[1].total);
+    }
+
+    // Only a removable drive is a card, and never one whose folder is a system or program folder
+    // or lies above one. Stand-ins in the test home take the place of the system's folders.
+    void cardFault_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("root"); // below the test home; "" for a drive without a folder
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("inTheWay");
+        const int none = int(Platform::TCardFault::None);
+        const int notRemovable = int(Platform::TCardFault::NotRemovable);
+        const int system = int(Platform::TCardFault::SystemFolder);
+        const int removable = int(TDriveType::Removable);
+        QTest::newRow("removable") << removable << u"media/CARD"_s << none << QString();
+        for (TDriveType t : {TDriveType::Fixed, TDriveType::Remote, TDriveType::CDRom, TDriveType::RamDisk,
+                             TDriveType::Unknown, TDriveType::NoRootDir})
+            QTest::addRow("type %d", int(t)) << int(t) << u"media/CARD"_s << notRemovable << QString();
+        QTest::newRow("the root stand-in") << removable << u"root"_s << system << u"root"_s;
+        QTest::newRow("above the root stand-in") << removable << QString(u"."_s) << system << u"root"_s;
+        QTest::newRow("below the root stand-in") << removable << u"root/media"_s << none << QString();
+        QTest::newRow("the data folder") << removable << u"data/prog"_s << system << u"data/prog"_s;
+        QTest::newRow("above the data folder") << removable << u"data"_s << system << u"data/prog"_s;
+        QTest::newRow("a link to the data folder") << removable << u"link"_s << system << u"data/prog"_s;
+        // A folder whose name begins like the data folder's is no folder above it.
+        QTest::newRow("name alike") << removable << u"data/prog2"_s << none << QString();
+        QTest::newRow("no folder") << removable << QString() << system << QString();
+    }
+    void cardFault()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, root);
+        QFETCH(int, fault);
+        QFETCH(QString, inTheWay);
+        TTestHome home;
+        const QString base = home.MakeFolder(u"scratch"_s);
+        for (const QString& f : {u"media/CARD"_s, u"root/media"_s, u"data/prog"_s, u"data/prog2"_s})
+            QVERIFY(QDir(base).mkpath(f));
+        QVERIFY(QFile::link(base + u"/data/prog"_s, base + u"/link"_s));
+        Platform::TMappedDrives drives;
+        drives.systemFolders << base + u"/root"_s;
+        Platform::SetDriveProvider(&drives);
+        Platform::TDriveInfo drive;
+        drive.letter = u'E';
+        drive.type = TDriveType(type);
+        drive.root = root.isNull() ? QString() : base + u'/' + root + u'/';
+        QString folder;
+        QCOMPARE(int(Platform::CardFault(drive, {base + u"/data/prog"_s}, &folder)), fault);
+        if (!inTheWay.isEmpty())
+            QCOMPARE(folder, QDir::toNativeSeparators(QFileInfo(base + u'/' + inTheWay).canonicalFilePath()));
+    }
+
+    // The real system's folders always count, also when tests add stand-ins.
+    void systemFoldersAreRootAndHome()
+    {
+        Platform::TMappedDrives drives;
+        drives.systemFolders << m_home.MakeFolder(u"stand-in"_s);
+        for (Platform::TDriveProvider* provider : {static_cast<Platform::TDriveProvider*>(nullptr),
+                                                   static_cast<Platform::TDriveProvider*>(&drives)}) {
+            Platform::SetDriveProvider(provider);
+            const QStringList folders = Platform::SystemFolders();
+            QVERIFY(folders.contains(QDir::rootPath()));
+            QVERIFY(folders.contains(QDir::homePath()));
+        }
+        QVERIFY(Platform::SystemFolders().contains(m_home.path() + u"/stand-in"_s));
     }
 };
 

@@ -24,7 +24,7 @@ QString Python()
 
 const char* const Script = R"(
 import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1], encoding_override="cp1252")
+book = xlrd.open_workbook(sys.argv[1])
 sheet = book.sheet_by_index(0)
 cells = []
 for r in range(sheet.nrows):

@@ -14,5 +14,6 @@ struct TXlsCell
     QVariant value; // double for numbers, QString for texts
 };
 
-// Reads a worksheet with xlrd; on failure returns nothing and sets *error to the reader's output.
+// Reads a worksheet with xlrd, which takes the texts' code page from the file itself; on failure
+// returns nothing and sets *error to the reader's output.
 std::optional<QList<TXlsCell>> ReadXlsWithXlrd(const QString& path, QString* error);

@@ -345,8 +345,8 @@ private slots:
         Open(frm, Customers);
         frm.Button2Click();
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
-        QVERIFY(dialogs.messages[0].text.contains(u"X:"_s));
+        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Information));
+        QCOMPARE(dialogs.messages[0].text, u"Kein Datenträger in Laufwerk X"_s);
         QVERIFY(frm.StatusBar1->currentMessage() != u"Fertig !"_s);
     }
 
@@ -374,11 +374,19 @@ private slots:
         QVERIFY(WriteAll(m_card + u"/lesen.dat"_s, "x"));
         QFile::setPermissions(m_card + u"/lesen.dat"_s, QFileDevice::ReadOwner);
         QVERIFY(WriteAll(m_card + u"/SUB/INNEN.DAT"_s, "x"));
+        // A link on the card goes; the read-only file it names, off the card, stays as it was.
+        const QString outside = m_dir->filePath(u"outside.txt"_s);
+        QVERIFY(WriteAll(outside, "o"));
+        QVERIFY(QFile::setPermissions(outside, QFileDevice::ReadOwner));
+        const QFileDevice::Permissions outsideBefore = QFile::permissions(outside);
+        QVERIFY(QFile::link(outside, m_card + u"/LINK.DAT"_s));
         TDemoDataFrm frm;
         Open(frm, QString());
         frm.Button1Click();
         QVERIFY(CardFiles(m_card).isEmpty());
         QVERIFY(QFile::exists(m_card + u"/SUB/INNEN.DAT"_s));
+        QCOMPARE(QFile::permissions(outside), outsideBefore);
+        QCOMPARE(ReadAll(outside), QByteArray("o"));
         QCOMPARE(frm.StatusBar1->currentMessage(), u"Fertig !"_s);
     }
 

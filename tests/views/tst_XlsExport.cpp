@@ -18,7 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray Bof = QByteArray::fromHex("090808000000100000000000");
+// The BOF record and the code page of the texts, Windows-1252.
+const QByteArray Head = QByteArray::fromHex("090808000000100000000000"
+                                            "42000200e404");
 const QByteArray Eof = QByteArray::fromHex("0a000000");
 
 QByteArray Word(int w)
@@ -163,12 +165,12 @@ private slots:
         QCOMPARE(SplitFields(line, u';'), fields);
     }
 
-    void emptyTableIsBofAndEof()
+    void emptyTableIsHeadAndEof()
     {
         const QString path = Path(u"empty.xls"_s);
         ExportGridToXls(QList<QStringList>{}, path);
-        QCOMPARE(ReadAll(path), Bof + Eof);
-        QCOMPARE(ReadAll(path).size(), 16);
+        QCOMPARE(ReadAll(path), Head + Eof);
+        QCOMPARE(ReadAll(path).size(), 22);
     }
 
     // The cells go out column by column; numbers and texts as the number test decides, untrimmed.
@@ -177,7 +179,7 @@ private slots:
         const QString path = Path(u"grid.xls"_s);
         ExportGridToXls(QList<QStringList>{{u"12.5"_s, u"12,5"_s}, {u" 7"_s, u"7 "_s}, {QString(), u"Öl"_s}},
                         path);
-        const QByteArray expected = Bof + NumberRecord(0, 0, 12.5) + NumberRecord(1, 0, 7) +
+        const QByteArray expected = Head + NumberRecord(0, 0, 12.5) + NumberRecord(1, 0, 7) +
                                     TextRecord(2, 0, QByteArray()) + TextRecord(0, 1, "12,5") +
                                     TextRecord(1, 1, "7 ") + TextRecord(2, 1, "\xD6l") + Eof;
         QCOMPARE(ReadAll(path).toHex(' '), expected.toHex(' '));
@@ -201,15 +203,17 @@ private slots:
         QCOMPARE(CellsText(*cells), u"0,0:tDatum 0,1:tMesswert 1,0:t01.02.24 1,1:n1.1 2,0:t02.02.24 2,1:t"_s);
     }
 
+    // A French worksheet: the reader takes the code page from the file, with no hint from us.
     void xlrdReadsWhatWeWrite()
     {
         const QString path = Path(u"mixed.xls"_s);
         ExportGridToXls(
-            QList<QStringList>{{u"Straße"_s, u"-1e3"_s, u"."_s}, {u"€ 5"_s, u"+0.25"_s, u"x;y"_s}}, path);
+            QList<QStringList>{{u"Valeur mesurée"_s, u"-1e3"_s, u"."_s}, {u"€ 5"_s, u"+0.25"_s, u"x;y"_s}},
+            path);
         QString error;
         const auto cells = ReadXlsWithXlrd(path, &error);
         QVERIFY2(cells, qPrintable(error));
-        QCOMPARE(CellsText(*cells), u"0,0:tStraße 0,1:n-1000 0,2:n0 1,0:t€ 5 1,1:n0.25 1,2:tx;y"_s);
+        QCOMPARE(CellsText(*cells), u"0,0:tValeur mesurée 0,1:n-1000 0,2:n0 1,0:t€ 5 1,1:n0.25 1,2:tx;y"_s);
     }
 
     // A logger row holds whatever bytes the instrument wrote; each one reaches the worksheet.
@@ -222,7 +226,7 @@ private slots:
         QVERIFY(WriteAll(csv, "1;" + high + "\r\n"));
         ConvertCsvToXls(csv);
         QCOMPARE(ReadAll(Path(u"20240102130000.xls"_s)).toHex(' '),
-                 (Bof + NumberRecord(0, 0, 1) + TextRecord(0, 1, high) + Eof).toHex(' '));
+                 (Head + NumberRecord(0, 0, 1) + TextRecord(0, 1, high) + Eof).toHex(' '));
     }
 
     void convertCsv()
@@ -230,7 +234,7 @@ private slots:
         const QString csv = Path(u"20240102120000.CSV"_s);
         QVERIFY(WriteAll(csv, "a;;3;\r\n 7 ;\t12.5\t\n\r\nx;01.02.03;12:00:00;-.5\r\n"));
         QCOMPARE(ConvertCsvToXls(csv), Path(u"20240102120000.xls"_s));
-        const QByteArray expected = Bof + TextRecord(0, 0, "a") + TextRecord(0, 1, "") +
+        const QByteArray expected = Head + TextRecord(0, 0, "a") + TextRecord(0, 1, "") +
                                     NumberRecord(0, 2, 3) + NumberRecord(1, 0, 7) + NumberRecord(1, 1, 12.5) +
                                     TextRecord(3, 0, "x") + TextRecord(3, 1, "01.02.03") +
                                     TextRecord(3, 2, "12:00:00") + NumberRecord(3, 3, -0.5) + Eof;
@@ -258,14 +262,14 @@ private slots:
         QFETCH(QString, output);
         QVERIFY(WriteAll(Path(input), "1\r\n"));
         QCOMPARE(ConvertCsvToXls(Path(input)), Path(output));
-        QCOMPARE(ReadAll(Path(output)), Bof + NumberRecord(0, 0, 1) + Eof);
+        QCOMPARE(ReadAll(Path(output)), Head + NumberRecord(0, 0, 1) + Eof);
     }
 
-    void convertMissingCsvLeavesBofOnly()
+    void convertMissingCsvLeavesHeadOnly()
     {
         const QString csv = Path(u"missing.csv"_s);
         QVERIFY_THROWS_EXCEPTION(TError, ConvertCsvToXls(csv));
-        QCOMPARE(ReadAll(Path(u"missing.xls"_s)), Bof);
+        QCOMPARE(ReadAll(Path(u"missing.xls"_s)), Head);
         try {
             ConvertCsvToXls(csv);
         } catch (const TError& e) {
@@ -304,8 +308,8 @@ private slots:
         ExportCellsToXls(
             1, XlsMaxRows, [](int, int r) { return QString::number(r); }, path);
         const QByteArray full = ReadAll(path);
-        QCOMPARE(full.size(), 12 + XlsMaxRows * 18 + 4);
-        QCOMPARE(full.mid(12 + (XlsMaxRows - 1) * 18, 18), NumberRecord(0xFFFF, 0, 65535));
+        QCOMPARE(full.size(), Head.size() + XlsMaxRows * 18 + 4);
+        QCOMPARE(full.mid(Head.size() + (XlsMaxRows - 1) * 18, 18), NumberRecord(0xFFFF, 0, 65535));
 
         QVERIFY(WriteAll(path, "old"));
         QString message;
@@ -327,7 +331,7 @@ private slots:
         const QString csv = Path(u"long.csv"_s);
         QVERIFY(WriteAll(csv, text));
         ConvertCsvToXls(csv);
-        QCOMPARE(ReadAll(Path(u"long.xls"_s)).size(), 12 + XlsMaxRows * 18 + 4);
+        QCOMPARE(ReadAll(Path(u"long.xls"_s)).size(), Head.size() + XlsMaxRows * 18 + 4);
 
         QVERIFY(WriteAll(csv, text + "x\r\n"));
         QString message;
