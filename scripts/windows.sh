@@ -79,9 +79,24 @@ if [ ! -f "$sqlite/sqlite3.c" ]; then
   rm -rf "$src"
 fi
 
+# HarfBuzz, for the font subsets of PDF/A reports, from Debian's source package: its two
+# amalgamated sources are compiled by our CMake.
+harfbuzz="$cache/harfbuzz-$(dpkg-query -W -f='${Version}' libharfbuzz-dev)"
+if [ ! -f "$harfbuzz/src/harfbuzz-subset.cc" ]; then
+  echo "windows: fetching HarfBuzz from Debian's source package into $harfbuzz" >&2
+  src="$cache/src/harfbuzz"
+  rm -rf "$src" && mkdir -p "$src"
+  (cd "$src" && apt-get source -qq "harfbuzz=$(dpkg-query -W -f='${Version}' libharfbuzz-dev)")
+  work=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  rm -rf "$harfbuzz.partial" && mkdir -p "$harfbuzz.partial"
+  cp -r "$work/src" "$harfbuzz.partial/"
+  mv "$harfbuzz.partial" "$harfbuzz"
+  rm -rf "$src"
+fi
+
 export TQ5_WIN_QT="$qt"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTQ5_WIN_QT="$qt" \
   -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release -DTQ5_SQLITE_SOURCE="$sqlite" \
+  -DCMAKE_BUILD_TYPE=Release -DTQ5_SQLITE_SOURCE="$sqlite" -DTQ5_HARFBUZZ_SOURCE="$harfbuzz" \
   -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
 cmake --build build-win -j"$jobs"

@@ -43,7 +43,7 @@ step "a card in the removable drive E:, the program told to use it"
 cp resources/demodata/TQ5_0001.DAT "$work/card/"
 data="$WINEPREFIX/drive_c/ProgramData/Kestrom GmbH/TQ5Report"
 mkdir -p "$data"
-printf '[System]\r\nDataDrive=E\r\n' > "$data/TQ5Report.INI"
+printf '[Main]\r\nLanguage=DEU\r\n[System]\r\nDataDrive=E\r\nNoProt=0\r\n' > "$data/TQ5Report.INI"
 
 step "start the installed program under a virtual display"
 # Wine hands no QT_... variable to the program: the driver goes beside it for this run only and is
