@@ -7,9 +7,11 @@
 #include "ErrorGuard.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
+#include "uGlobal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
