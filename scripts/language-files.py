@@ -297,6 +297,21 @@ TEXTS = {
     "Die PDF-Datei kann nicht geschrieben werden:": ("The PDF file cannot be written:",
                                                       "Impossible d'écrire le fichier PDF :"),
     "Vorgabe speichern": ("Save as default", "Enregistrer comme modèle"),
+    "Aus Messung ankreuzen":
+        ("Tick from test",
+         "Cocher selon la mesure"),
+    "erfüllt":
+        ("met",
+         "respecté"),
+    "nicht erfüllt":
+        ("not met",
+         "non respecté"),
+    "nicht feststellbar":
+        ("cannot tell",
+         "indéterminable"),
+    "Die Messung widerspricht angekreuzten Feldern. Soll die PDF-Datei trotzdem geschrieben werden?":
+        ("The test contradicts ticked boxes. Write the PDF file all the same?",
+         "La mesure contredit des cases cochées. Faut-il quand même écrire le fichier PDF ?"),
     # Search box
     "Weiter suchen": ("Find next", "Rechercher la suite"),
     "Suche abbrechen": ("Stop search", "Arrêter la recherche"),

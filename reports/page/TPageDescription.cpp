@@ -198,6 +198,8 @@ private:
                 ReadGroup();
             else if (element == u"tick"_s)
                 ReadTick();
+            else if (element == u"check"_s)
+                ReadCheck();
             else
                 ReadItem(element);
             m_xml.skipCurrentElement();
@@ -407,6 +409,103 @@ private:
             Fail(u"<tick> needs a \"box\""_s);
         Expect(box, {TPageItemKind::CheckBox});
         m_layout.ticks.append(box);
+    }
+
+    double Number(const QString& name)
+    {
+        bool ok = false;
+        const double v = Attr(name).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            Fail(u"\"%1\" is not a number: \"%2\""_s.arg(name, Attr(name)));
+        return v;
+    }
+
+    // A check box that a test confirms or refutes: its box, the rule, the chart whose readings or
+    // the entry whose value it holds against the limit, and the limit.
+    void ReadCheck()
+    {
+        TPageCheck check;
+        check.line = int(m_xml.lineNumber());
+        check.box = Attr(u"box"_s);
+        if (check.box.isEmpty())
+            Fail(u"<check> needs a \"box\""_s);
+        Expect(check.box, {TPageItemKind::CheckBox});
+        const QString rule = Attr(u"rule"_s);
+        if (!CheckRuleOf(rule, &check.rule))
+            Fail(u"no such rule of a check: \"%1\""_s.arg(rule));
+        if (CheckNeedsChart(check.rule)) {
+            check.chart = Attr(u"chart"_s);
+            if (check.chart.isEmpty())
+                Fail(u"the rule \"%1\" needs a \"chart\""_s.arg(rule));
+            Expect(check.chart, {TPageItemKind::Chart});
+        } else if (Has(u"chart"_s)) {
+            Fail(u"the rule \"%1\" checks an entry, not a chart"_s.arg(rule));
+        }
+        const QStringList units = CheckUnits(check.rule);
+        check.unit = Attr(u"unit"_s);
+        if (units.isEmpty() && Has(u"unit"_s))
+            Fail(u"the rule \"%1\" takes no unit"_s.arg(rule));
+        if (!units.isEmpty() && !units.contains(check.unit))
+            Fail(u"the rule \"%1\" measures in %2, not \"%3\""_s.arg(rule, units.join(u", "_s), check.unit));
+        switch (check.rule) {
+        case TCheckRule::PressureAtLeast:
+        case TCheckRule::PressureAtMost:
+            check.value = Number(u"value"_s);
+            break;
+        case TCheckRule::DurationAtLeast:
+        case TCheckRule::DurationByRow:
+            if (check.rule == TCheckRule::DurationAtLeast && Has(u"entry"_s)) {
+                check.entry = Attr(u"entry"_s);
+                Expect(check.entry, {TPageItemKind::Edit});
+            } else if (check.rule == TCheckRule::DurationAtLeast) {
+                check.value = Number(u"value"_s);
+            } else {
+                const QStringList rows = Attr(u"rows"_s).split(u' ', Qt::SkipEmptyParts);
+                if (rows.isEmpty())
+                    Fail(u"the rule \"%1\" needs \"rows\" (box:minutes ...)"_s.arg(rule));
+                for (const QString& row : rows) {
+                    const QStringList parts = row.split(u':');
+                    bool ok = false;
+                    const double minutes = parts.size() == 2 ? parts[1].toDouble(&ok) : 0;
+                    if (!ok)
+                        Fail(u"a row is a box and its minutes (\"CheckBox16:10\"), not \"%1\""_s.arg(row));
+                    Expect(parts[0], {TPageItemKind::CheckBox});
+                    check.rows.append({parts[0], minutes});
+                }
+            }
+            if (Has(u"pressure"_s) || Has(u"pressure-unit"_s)) {
+                check.pressure = Number(u"pressure"_s);
+                check.pressureUnit = Attr(u"pressure-unit"_s);
+                if (HectopascalPer(check.pressureUnit) == 0)
+                    Fail(u"\"%1\" is not a unit of pressure"_s.arg(check.pressureUnit));
+            }
+            break;
+        case TCheckRule::DropAtMost:
+            if (Has(u"entry"_s)) {
+                check.entry = Attr(u"entry"_s);
+                Expect(check.entry, {TPageItemKind::Edit});
+            } else {
+                check.value = Number(u"value"_s);
+            }
+            break;
+        case TCheckRule::LeakRate:
+            check.entry = Attr(u"entry"_s);
+            if (check.entry.isEmpty())
+                Fail(u"the rule \"%1\" needs an \"entry\""_s.arg(rule));
+            Expect(check.entry, {TPageItemKind::Edit});
+            check.hasFrom = Has(u"from"_s);
+            check.hasBelow = Has(u"below"_s);
+            if (!check.hasFrom && !check.hasBelow)
+                Fail(u"the rule \"%1\" needs \"from\", \"below\" or both"_s.arg(rule));
+            if (check.hasFrom)
+                check.from = Number(u"from"_s);
+            if (check.hasBelow)
+                check.below = Number(u"below"_s);
+            break;
+        case TCheckRule::NotFallen:
+            break;
+        }
+        m_layout.checks.append(check);
     }
 
     void CheckBindings()

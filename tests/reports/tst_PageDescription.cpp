@@ -89,6 +89,39 @@ private slots:
             << QByteArray(
                    "<label name=\"Label1\" x=\"1\" y=\"1\" text=\"\"/>\n<fill item=\"Label1\" field=\"XX\"/>")
             << u"test.xml:4: \"XX\" is not a field of the test"_s;
+        // Checks: a box and a chart of the page, a known rule, a unit the rule measures in.
+        const QByteArray boxAndChart = "<checkbox name=\"CheckBox1\" x=\"1\" y=\"1\"/>\n"
+                                       "<chart name=\"Chart1\" x=\"1\" y=\"40\" w=\"100\" h=\"100\"/>\n";
+        QTest::newRow("check of a box that is missing")
+            << boxAndChart + "<check box=\"CheckBox2\" chart=\"Chart1\" rule=\"not-fallen\"/>"
+            << u"test.xml:5: \"CheckBox2\" is not on the page"_s;
+        QTest::newRow("check of a chart that is missing")
+            << boxAndChart + "<check box=\"CheckBox1\" chart=\"Chart2\" rule=\"not-fallen\"/>"
+            << u"test.xml:5: \"Chart2\" is not on the page"_s;
+        QTest::newRow("check of a box that is no check box")
+            << boxAndChart + "<check box=\"Chart1\" chart=\"Chart1\" rule=\"not-fallen\"/>"
+            << u"test.xml:5: \"Chart1\" cannot be used here"_s;
+        QTest::newRow("check by an unknown rule")
+            << boxAndChart + "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"pressure-below\"/>"
+            << u"test.xml:5: no such rule of a check: \"pressure-below\""_s;
+        QTest::newRow("check in a unit the chart's readings do not have")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"pressure-at-least\" value=\"1\" "
+                   "unit=\"l/h\"/>"
+            << u"test.xml:5: the rule \"pressure-at-least\" measures in Pa, hPa, mbar, kPa, bar, MPa, not \"l/h\""_s;
+        QTest::newRow("check of a time at a pressure in no pressure unit")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"duration-at-least\" value=\"10\" "
+                   "unit=\"min\" pressure=\"1\" pressure-unit=\"min\"/>"
+            << u"test.xml:5: \"min\" is not a unit of pressure"_s;
+        QTest::newRow("check without a limit")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"pressure-at-least\" unit=\"bar\"/>"
+            << u"test.xml:5: \"value\" is not a number: \"\""_s;
+        QTest::newRow("check of a leak rate in a chart")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"leak-rate\" below=\"1\" unit=\"l/h\"/>"
+            << u"test.xml:5: the rule \"leak-rate\" checks an entry, not a chart"_s;
         // The page rules: 5 mm inside the sheet, no text across a line, a picture or a text.
         QTest::newRow("a text nearer than 5 mm to the left edge")
             << QByteArray("<label name=\"Label1\" x=\"16\" y=\"100\" text=\"Startdruck :\"/>")
@@ -139,6 +172,28 @@ private slots:
         } catch (const TError& e) {
             QCOMPARE(e.message(), message);
         }
+    }
+
+    // A check as the gas tightness form declares it: the rows of the duration table with their
+    // minutes, and the pressure the time is counted at.
+    void checkRead()
+    {
+        const TPageLayout layout =
+            Read("<checkbox name=\"CheckBox1\" x=\"100\" y=\"100\"/>\n"
+                 "<checkbox name=\"CheckBox2\" x=\"100\" y=\"130\"/>\n"
+                 "<checkbox name=\"CheckBox3\" x=\"100\" y=\"160\"/>\n"
+                 "<chart name=\"Chart1\" x=\"100\" y=\"200\" w=\"300\" h=\"100\"/>\n"
+                 "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"duration-by-row\" rows=\"CheckBox2:10 "
+                 "CheckBox3:20.5\" unit=\"min\" pressure=\"150\" pressure-unit=\"hPa\"/>");
+        QCOMPARE(layout.checks.size(), 1);
+        const TPageCheck& check = layout.checks[0];
+        QCOMPARE(check.rule, TCheckRule::DurationByRow);
+        QCOMPARE(check.box, u"CheckBox1"_s);
+        QCOMPARE(check.chart, u"Chart1"_s);
+        QCOMPARE(check.line, 7);
+        QCOMPARE(check.rows, (QList<QPair<QString, double>>{{u"CheckBox2"_s, 10}, {u"CheckBox3"_s, 20.5}}));
+        QCOMPARE(check.pressure, 150.0);
+        QCOMPARE(check.pressureUnit, u"hPa"_s);
     }
 
     // Every page as shipped keeps the page rules, in each language it is read for; all breaches

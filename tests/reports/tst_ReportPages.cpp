@@ -2,6 +2,7 @@
 #include "PdfReaders.h"
 #include "ReportRig.h"
 #include "TChart.h"
+#include "TCheckMark.h"
 #include "TestMain.h"
 #include "TImage.h"
 #include "TReportFormRegistry.h"
@@ -82,10 +83,12 @@ private slots:
         QCOMPARE(QString::fromLatin1(form->metaObject()->className()), u"T"_s + formName);
         const TPageLayout& layout = form->Layout();
 
-        // The panel's children are the description's items, in order.
+        // The panel's children are the description's items, in order, and the marks of the checks
+        // (which the PDF does not print).
         QStringList children, items;
         for (QObject* child : form->FrmPanel->children())
-            children << child->objectName();
+            if (!qobject_cast<TCheckMark*>(child))
+                children << child->objectName();
         for (const TPageItem& item : layout.items)
             items << item.name;
         QCOMPARE(children, items);
@@ -119,6 +122,10 @@ private slots:
                  u"Gas & Wasser Müller · Hauptstraße 1 · 12345 Köln"_s);
 
         FillPage(form.get());
+        // The page is printed with the marks of its checks on screen.
+        for (const TPageCheck& check : layout.checks)
+            QVERIFY2(form->PageMark(check.box) && form->PageMark(check.box)->isVisible(),
+                     qPrintable(check.box));
         const QString pdf = rig.WritePdf(form.get());
         // scripts/report-pngs.sh collects the pages here to make the pictures in docs/reports/.
         if (const QString keep = qEnvironmentVariable("TQ5_REPORT_PDFS"); !keep.isEmpty())
