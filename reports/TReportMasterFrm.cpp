@@ -12,6 +12,8 @@
 #include "TImage.h"
 #include "TIniFile.h"
 #include "TPageBuilder.h"
+#include "TSignature.h"
+#include "TSignPad.h"
 #include "TTable.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
@@ -97,6 +99,7 @@ TReportMasterFrm::TReportMasterFrm(const QString& formName, const TReportContext
     BuildWindow(m_layout.window);
     BuildPage(m_layout, FrmPanel);
     BuildMarks();
+    BuildSignatures();
     BindPage();
     qApp->installEventFilter(this);
 }
@@ -155,6 +158,9 @@ void TReportMasterFrm::BuildWindow(QSize client)
         {&CheckUnknownLabel, u"nicht feststellbar"_s},
         {&ContradictionLabel,
          u"Die Messung widerspricht angekreuzten Feldern. Soll die PDF-Datei trotzdem geschrieben werden?"_s},
+        {&SignClearLabel, u"Löschen"_s},
+        {&SignTakeLabel, u"Übernehmen"_s},
+        {&SignHintLabel, u"Hier klicken, um zu unterschreiben"_s},
     };
     for (const auto& [label, text] : hidden) {
         *label = new QLabel(text, TopPanel);
@@ -164,6 +170,9 @@ void TReportMasterFrm::BuildWindow(QSize client)
     CheckNotMetLabel->setObjectName(u"CheckNotMetLabel"_s);
     CheckUnknownLabel->setObjectName(u"CheckUnknownLabel"_s);
     ContradictionLabel->setObjectName(u"ContradictionLabel"_s);
+    SignClearLabel->setObjectName(u"SignClearLabel"_s);
+    SignTakeLabel->setObjectName(u"SignTakeLabel"_s);
+    SignHintLabel->setObjectName(u"SignHintLabel"_s);
     EmptyImage = new TImage(TopPanel);
     EmptyImage->setObjectName(u"EmptyImage"_s);
     QImage blank(129, 50, QImage::Format_RGB32);
@@ -287,6 +296,40 @@ TImage* TReportMasterFrm::PageImage(const QString& name) const
 TCheckMark* TReportMasterFrm::PageMark(const QString& box) const
 {
     return m_marks.value(box);
+}
+
+TSignature* TReportMasterFrm::PageSignature(const QString& caption) const
+{
+    return m_signatures.value(caption);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signatures
+
+void TReportMasterFrm::BuildSignatures()
+{
+    for (const TPageSignature& place : std::as_const(m_layout.signatures)) {
+        auto* signature = new TSignature(FrmPanel);
+        signature->setObjectName(u"Signature"_s + place.caption);
+        signature->setGeometry(place.area);
+        m_signatures.insert(place.caption, signature);
+        connect(signature, &TSignature::Clicked, this,
+                [this, caption = place.caption] { SignatureClick(caption); });
+    }
+}
+
+void TReportMasterFrm::SignatureClick(const QString& caption)
+{
+    TSignature* signature = PageSignature(caption);
+    const QLabel* label = PageLabel(caption);
+    if (!signature || !label)
+        return;
+    // The pad in the proportions the signature prints in: 0.3 mm across and 0.22 mm down a pixel.
+    const QSize paper(int(signature->width() * kPageMmPerPixelX * 10),
+                      int(signature->height() * kPageMmPerPixelY * 10));
+    TSignPad pad(this, label->text(), paper, SignClearLabel->text(), SignTakeLabel->text());
+    if (pad.exec() == QDialog::Accepted)
+        signature->SetSignature(pad.Area->Strokes(), Platform::Now());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,6 +547,8 @@ void TReportMasterFrm::ShowPage()
             label->clear();
     m_readings.clear();
     ShowMarks();
+    for (TSignature* signature : std::as_const(m_signatures))
+        signature->SetHint(SignHintLabel->text());
     PageShown();
 }
 
@@ -722,6 +767,9 @@ void TReportMasterFrm::ChartClick(const QString& name)
     if (binding && binding->emptyFirst)
         for (const QString& label : binding->Labels())
             setLabel(label, QString());
+    // A signature belongs to the tests it was given for.
+    for (TSignature* signature : std::as_const(m_signatures))
+        signature->Clear();
     // A failed take-over leaves the chart's checks nothing to tell from.
     TCheckReadings& taken = m_readings[name];
     taken = TCheckReadings{};

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class TCheckMark;
+class TSignature;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,10 @@ public:
     QLabel* CheckNotMetLabel = nullptr;
     QLabel* CheckUnknownLabel = nullptr;
     QLabel* ContradictionLabel = nullptr;
+    // Never shown: the translated captions of the signing pad and the hint on a signature area.
+    QLabel* SignClearLabel = nullptr;
+    QLabel* SignTakeLabel = nullptr;
+    QLabel* SignHintLabel = nullptr;
     TImage* EmptyImage = nullptr;
     QScrollArea* FrmScrollBox = nullptr;
     QWidget* FrmPanel = nullptr;
@@ -64,6 +69,10 @@ public:
     QCheckBox* PageCheckBox(const QString& name) const;
     TChart* PageChart(const QString& name) const;
     TImage* PageImage(const QString& name) const;
+    // The signature above a caption label ("Label55"); null when the page has none there.
+    TSignature* PageSignature(const QString& caption) const;
+    // A click on a signature area: the signing pad; what is taken over is the signature, signed now.
+    void SignatureClick(const QString& caption);
     // The mark beside a checked box; null when the box has no check.
     TCheckMark* PageMark(const QString& box) const;
 
@@ -154,6 +163,7 @@ private:
     void SetEditText(QLineEdit* edit, const QString& text) const;
     void ApplyGroups(QCheckBox* ticked);
     void BuildMarks();
+    void BuildSignatures();
     void ShowMarks();
     QString Field(const QString& table, const QString& field) const;
     QString Message(const QString& entry) const;
@@ -171,4 +181,5 @@ private:
     // What each chart took over last, for the checks; empty until a chart is clicked.
     QHash<QString, TCheckReadings> m_readings;
     QHash<QString, TCheckMark*> m_marks;
+    QHash<QString, TSignature*> m_signatures;
 };

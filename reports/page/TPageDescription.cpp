@@ -94,6 +94,7 @@ public:
             Fail(u"no <page> in the description"_s);
         CheckBindings();
         MarkValues();
+        PlaceSignatures();
         CheckSheets();
         if (m_checkRules)
             CheckRules();
@@ -200,6 +201,8 @@ private:
                 ReadTick();
             else if (element == u"check"_s)
                 ReadCheck();
+            else if (element == u"signature"_s)
+                ReadSignature();
             else
                 ReadItem(element);
             m_xml.skipCurrentElement();
@@ -506,6 +509,82 @@ private:
             break;
         }
         m_layout.checks.append(check);
+    }
+
+    void ReadSignature()
+    {
+        TPageSignature signature;
+        signature.line = int(m_xml.lineNumber());
+        signature.caption = Attr(u"caption"_s);
+        if (signature.caption.isEmpty())
+            Fail(u"<signature> needs a \"caption\""_s);
+        Expect(signature.caption, {TPageItemKind::Label});
+        m_layout.signatures.append(signature);
+    }
+
+    // A signature takes the free room above its caption: as wide as 160 pixels allow before the
+    // next text on the caption's line and the sheet's margin, as high as 40 pixels allow below
+    // whatever stands above it. A rule right above the caption is the line signed on: the area
+    // ends on it. Where a text above reaches a little into the caption's column, the area may
+    // begin right of it, when that gives more room.
+    void PlaceSignatures()
+    {
+        constexpr int kWidth = 160, kHeight = 40, kLowest = 18, kNarrowest = 100, kGap = 2, kShift = 60;
+        constexpr int kMarginX = 17; // 5 mm
+        auto extentOf = [](const TPageItem& item) {
+            QRect extent = item.geometry;
+            if (item.kind == TPageItemKind::Label)
+                extent.setWidth(
+                    std::max(extent.width(), PdfTextWidthPixels(item.text, item.points, item.bold)));
+            return extent;
+        };
+        for (TPageSignature& signature : m_layout.signatures) {
+            const QRect caption = m_layout.Item(signature.caption)->geometry;
+            int right = std::min(caption.left() + kWidth, kSheetPixelsX - kMarginX);
+            for (const TPageItem& other : std::as_const(m_layout.items))
+                if (other.name != signature.caption && other.kind != TPageItemKind::PageBreak &&
+                    other.geometry.left() > caption.left() && other.geometry.top() < caption.bottom() &&
+                    other.geometry.bottom() > caption.top())
+                    right = std::min(right, other.geometry.left() - 8);
+            int bottom = caption.top() - 1;
+            QString signedOn;
+            for (const TPageItem& other : std::as_const(m_layout.items))
+                if (other.kind == TPageItemKind::Bevel && other.shape == TBevelShape::bsTopLine &&
+                    other.geometry.top() < caption.top() && other.geometry.top() >= caption.top() - 10 &&
+                    other.geometry.left() <= caption.left() && other.geometry.right() > caption.left()) {
+                    bottom = other.geometry.top() - 1;
+                    signedOn = other.name;
+                }
+            // The room above from a given left edge.
+            auto topFrom = [&](int left) {
+                int top = bottom - kHeight;
+                for (const TPageItem& other : std::as_const(m_layout.items)) {
+                    if (other.kind == TPageItemKind::PageBreak || other.name == signedOn ||
+                        other.name == signature.caption)
+                        continue;
+                    const QRect extent = extentOf(other);
+                    if (extent.top() + extent.height() <= bottom && extent.left() < right &&
+                        extent.left() + extent.width() > left)
+                        top = std::max(top, extent.top() + extent.height() + kGap);
+                }
+                return top;
+            };
+            int bestLeft = caption.left();
+            int bestTop = topFrom(bestLeft);
+            for (const TPageItem& other : std::as_const(m_layout.items)) {
+                const QRect extent = extentOf(other);
+                const int left = extent.left() + extent.width() + 4;
+                if (left <= caption.left() || left > caption.left() + kShift || right - left < kNarrowest)
+                    continue;
+                if (const int top = topFrom(left); top < bestTop) {
+                    bestTop = top;
+                    bestLeft = left;
+                }
+            }
+            if (right - bestLeft < kNarrowest || bottom - bestTop < kLowest)
+                Fail(signature.line, u"no room for a signature above \"%1\""_s.arg(signature.caption));
+            signature.area = QRect(bestLeft, bestTop, right - bestLeft, bottom - bestTop);
+        }
     }
 
     void CheckBindings()

@@ -69,6 +69,15 @@ struct TChartLabels
     QStringList Labels() const;
 };
 
+// A signature above its caption ("Unterschrift des Prüfers"): the area, in page pixels, is the
+// free room right above the caption, up to 40 pixels high and 160 wide.
+struct TPageSignature
+{
+    QString caption;
+    QRect area;
+    int line = 0;
+};
+
 // One page description read for one language.
 struct TPageLayout
 {
@@ -82,6 +91,7 @@ struct TPageLayout
     QList<QStringList> groups; // exclusive check boxes: ticking one unticks the others
     QStringList ticks;         // check boxes ticked when the page is shown
     QList<TPageCheck> checks;  // check boxes a test can confirm or refute
+    QList<TPageSignature> signatures;
 
     const TPageItem* Item(const QString& name) const;
     // The labels that charts write, emptied when the page is shown.
