@@ -122,6 +122,16 @@ private slots:
             << boxAndChart +
                    "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"leak-rate\" below=\"1\" unit=\"l/h\"/>"
             << u"test.xml:5: the rule \"leak-rate\" checks an entry, not a chart"_s;
+        QTest::newRow("signature above a caption that is missing")
+            << QByteArray("<label name=\"Label1\" x=\"100\" y=\"300\" text=\"Unterschrift\"/>\n"
+                          "<signature caption=\"Label2\"/>")
+            << u"test.xml:4: \"Label2\" is not on the page"_s;
+        QTest::newRow("signature without room above its caption")
+            << QByteArray("<label name=\"Label1\" x=\"100\" y=\"280\" "
+                          "text=\"Messung erstellt mit dem Messgerät Nummer 4711 am Montag\"/>\n"
+                          "<label name=\"Label2\" x=\"100\" y=\"300\" text=\"Unterschrift\"/>\n"
+                          "<signature caption=\"Label2\"/>")
+            << u"test.xml:5: no room for a signature above \"Label2\""_s;
         // The page rules: 5 mm inside the sheet, no text across a line, a picture or a text.
         QTest::newRow("a text nearer than 5 mm to the left edge")
             << QByteArray("<label name=\"Label1\" x=\"16\" y=\"100\" text=\"Startdruck :\"/>")
@@ -194,6 +204,34 @@ private slots:
         QCOMPARE(check.rows, (QList<QPair<QString, double>>{{u"CheckBox2"_s, 10}, {u"CheckBox3"_s, 20.5}}));
         QCOMPARE(check.pressure, 150.0);
         QCOMPARE(check.pressureUnit, u"hPa"_s);
+    }
+
+    // A signature's area: the room above its caption, ended by the rule signed on, begun right
+    // of a text that reaches a little into the caption's column.
+    void signaturePlaced_data()
+    {
+        QTest::addColumn<QByteArray>("above");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("nothing above") << QByteArray() << QRect(300, 259, 160, 40);
+        QTest::newRow("the line signed on")
+            << QByteArray("<bevel name=\"Bevel1\" shape=\"top\" x=\"280\" y=\"294\" w=\"200\"/>")
+            << QRect(300, 253, 160, 40);
+        QTest::newRow("a value reaching into the column")
+            << QByteArray("<label name=\"Label2\" x=\"190\" y=\"280\" w=\"120\" text=\"\"/>")
+            << QRect(314, 259, 146, 40);
+        QTest::newRow("a text above all of it")
+            << QByteArray("<label name=\"Label2\" x=\"200\" y=\"250\" w=\"300\" text=\"\"/>")
+            << QRect(300, 266, 160, 33);
+    }
+    void signaturePlaced()
+    {
+        QFETCH(QByteArray, above);
+        QFETCH(QRect, area);
+        const TPageLayout layout = Read(above + "\n<label name=\"Label1\" x=\"300\" y=\"300\" "
+                                                "text=\"Unterschrift des Prüfers\"/>\n"
+                                                "<signature caption=\"Label1\"/>");
+        QCOMPARE(layout.signatures.size(), 1);
+        QCOMPARE(layout.signatures[0].area, area);
     }
 
     // Every page as shipped keeps the page rules, in each language it is read for; all breaches
