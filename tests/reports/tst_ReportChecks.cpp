@@ -1,3 +1,4 @@
+#include "PdfReaders.h"
 #include "Platform.h"
 #include "ReportRig.h"
 #include "ScriptedDialogs.h"
@@ -159,8 +160,11 @@ private slots:
         QCOMPARE(form->PageMark(u"CheckBox9"_s)->Text(), u"0 min: nicht erfüllt"_s);
         QCOMPARE(form->PageMark(u"CheckBox10"_s)->Text(), u"-0,2 hPa: nicht erfüllt"_s);
         QVERIFY(!form->PageMark(u"CheckBox12"_s)->isVisible());
-        // Right of the box's text, clear of it.
+        // Right of the box's text, clear of it; for the screen only.
         QVERIFY(pressure->x() > form->PageLabel(u"Label23"_s)->geometry().right());
+        const QString printed = PdfReaders::PdfToText(rig.WritePdf(form.get()));
+        QVERIFY(printed.contains(u"Prüfdruck 0,1 MPa"_s));
+        QVERIFY(!printed.contains(u"erfüllt"_s) && !printed.contains(u"980 hPa:"_s));
 
         // A reading that is not a number ends the take-over: nothing to tell from.
         rig.AddTest(1, {{u"EH"_s, u"hPa"_s}, {u"KS"_s, u"1"_s}});
