@@ -7,11 +7,14 @@
 #include "ReportPdf.h"
 #include "ReportPdfOutput.h"
 #include "TChart.h"
+#include "TCheckMark.h"
 #include "TError.h"
 #include "TImage.h"
 #include "TIniFile.h"
 #include "TPageBuilder.h"
 #include "TPdfFontFile.h"
+#include "TSignature.h"
+#include "TSignPad.h"
 #include "TTable.h"
 #include "uFormulare.h"
 #include "uGlobal.h"
@@ -97,6 +100,8 @@ TReportMasterFrm::TReportMasterFrm(const QString& formName, const TReportContext
     m_layout = ReadPageDescription(description, PageLanguageOf(formName));
     BuildWindow(m_layout.window);
     BuildPage(m_layout, FrmPanel);
+    BuildMarks();
+    BuildSignatures();
     BindPage();
     qApp->installEventFilter(this);
 }
@@ -145,6 +150,31 @@ void TReportMasterFrm::BuildWindow(QSize client)
         TopPanel);
     OtherCustomerLabel->setObjectName(u"OtherCustomerLabel"_s);
     OtherCustomerLabel->setVisible(false);
+    TickFromTestBtn = new QPushButton(u"Aus Messung ankreuzen"_s, TopPanel);
+    TickFromTestBtn->setObjectName(u"TickFromTestBtn"_s);
+    TickFromTestBtn->setGeometry(596, 8, 188, 28);
+    TickFromTestBtn->setVisible(false);
+    const std::pair<QLabel**, QString> hidden[] = {
+        {&CheckMetLabel, u"erfüllt"_s},
+        {&CheckNotMetLabel, u"nicht erfüllt"_s},
+        {&CheckUnknownLabel, u"nicht feststellbar"_s},
+        {&ContradictionLabel,
+         u"Die Messung widerspricht angekreuzten Feldern. Soll die PDF-Datei trotzdem geschrieben werden?"_s},
+        {&SignClearLabel, u"Löschen"_s},
+        {&SignTakeLabel, u"Übernehmen"_s},
+        {&SignHintLabel, u"Hier klicken, um zu unterschreiben"_s},
+    };
+    for (const auto& [label, text] : hidden) {
+        *label = new QLabel(text, TopPanel);
+        (*label)->setVisible(false);
+    }
+    CheckMetLabel->setObjectName(u"CheckMetLabel"_s);
+    CheckNotMetLabel->setObjectName(u"CheckNotMetLabel"_s);
+    CheckUnknownLabel->setObjectName(u"CheckUnknownLabel"_s);
+    ContradictionLabel->setObjectName(u"ContradictionLabel"_s);
+    SignClearLabel->setObjectName(u"SignClearLabel"_s);
+    SignTakeLabel->setObjectName(u"SignTakeLabel"_s);
+    SignHintLabel->setObjectName(u"SignHintLabel"_s);
     EmptyImage = new TImage(TopPanel);
     EmptyImage->setObjectName(u"EmptyImage"_s);
     QImage blank(129, 50, QImage::Format_RGB32);
@@ -170,6 +200,7 @@ void TReportMasterFrm::BuildWindow(QSize client)
 
     connect(PDFFrmBitBtn, &QPushButton::clicked, this, [this] { PDFFrmBitBtnClick(); });
     connect(PDFSaveAsBitBtn, &QPushButton::clicked, this, [this] { PDFSaveAsBitBtnClick(); });
+    connect(TickFromTestBtn, &QPushButton::clicked, this, [this] { TickFromTestBtnClick(); });
 }
 
 // What the description binds: chart clicks to their take-over, and exclusive groups to the
@@ -191,6 +222,14 @@ void TReportMasterFrm::BindPage()
                     edit->setCursorPosition(cursor);
                 }
             });
+    // A check may hang on the boxes ticked (a table row) and on what an entry holds.
+    if (!m_layout.checks.isEmpty()) {
+        for (QCheckBox* box : Numbered<QCheckBox>(u"CheckBox"_s))
+            connect(box, &QCheckBox::toggled, this, [this] { ShowMarks(); });
+        for (const TPageCheck& check : std::as_const(m_layout.checks))
+            if (QLineEdit* edit = PageEdit(check.entry))
+                connect(edit, &QLineEdit::textChanged, this, [this] { ShowMarks(); });
+    }
     for (const QStringList& group : std::as_const(m_layout.groups))
         for (const QString& name : group)
             if (QCheckBox* box = PageCheckBox(name))
@@ -254,6 +293,179 @@ TChart* TReportMasterFrm::PageChart(const QString& name) const
 TImage* TReportMasterFrm::PageImage(const QString& name) const
 {
     return Find<TImage>(name);
+}
+
+TCheckMark* TReportMasterFrm::PageMark(const QString& box) const
+{
+    return m_marks.value(box);
+}
+
+TSignature* TReportMasterFrm::PageSignature(const QString& caption) const
+{
+    return m_signatures.value(caption);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signatures
+
+void TReportMasterFrm::BuildSignatures()
+{
+    for (const TPageSignature& place : std::as_const(m_layout.signatures)) {
+        auto* signature = new TSignature(FrmPanel);
+        signature->setObjectName(u"Signature"_s + place.caption);
+        signature->setGeometry(place.area);
+        m_signatures.insert(place.caption, signature);
+        connect(signature, &TSignature::Clicked, this,
+                [this, caption = place.caption] { SignatureClick(caption); });
+    }
+}
+
+void TReportMasterFrm::SignatureClick(const QString& caption)
+{
+    TSignature* signature = PageSignature(caption);
+    const QLabel* label = PageLabel(caption);
+    if (!signature || !label)
+        return;
+    // The pad in the proportions the signature prints in: 0.3 mm across and 0.22 mm down a pixel.
+    const QSize paper(int(signature->width() * kPageMmPerPixelX * 10),
+                      int(signature->height() * kPageMmPerPixelY * 10));
+    TSignPad pad(this, label->text(), paper, SignClearLabel->text(), SignTakeLabel->text());
+    if (pad.exec() == QDialog::Accepted)
+        signature->SetSignature(pad.Area->Strokes(), Platform::Now());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+
+// One mark per checked box, right of the box's text; hidden until there is something to check.
+void TReportMasterFrm::BuildMarks()
+{
+    for (const TPageCheck& check : std::as_const(m_layout.checks)) {
+        if (m_marks.contains(check.box))
+            continue;
+        const TPageItem* box = m_layout.Item(check.box);
+        int right = 0;
+        CheckBoxText(m_layout, check.box, &right);
+        auto* mark = new TCheckMark(FrmPanel);
+        mark->setObjectName(u"Mark"_s + check.box);
+        mark->move(right + 6, box->geometry.top());
+        mark->setVisible(false);
+        m_marks.insert(check.box, mark);
+    }
+    TickFromTestBtn->setVisible(!m_layout.checks.isEmpty());
+}
+
+TCheckResult TReportMasterFrm::CheckResult(const TPageCheck& check) const
+{
+    TCheckSources sources;
+    sources.readings = [this](const QString& chart) -> const TCheckReadings* {
+        const auto found = m_readings.constFind(chart);
+        return found == m_readings.cend() ? nullptr : &*found;
+    };
+    sources.ticked = [this](const QString& name) {
+        const QCheckBox* box = PageCheckBox(name);
+        return box && box->isChecked();
+    };
+    sources.entryText = [this](const QString& name) {
+        const QLineEdit* edit = PageEdit(name);
+        return edit ? edit->text() : QString();
+    };
+    return EvaluateCheck(check, sources);
+}
+
+QString TReportMasterFrm::FigureText(const TCheckResult& result) const
+{
+    if (!result.hasFigure)
+        return {};
+    QLocale locale(m_layout.language == u"DE"_s   ? QLocale::German
+                   : m_layout.language == u"FR"_s ? QLocale::French
+                                                  : QLocale::English);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(result.figure, 'g', 6) + u" "_s + result.unit;
+}
+
+// A box may state more than one limit ("15 minutes without a drop"): it is met when all are,
+// contradicted when one is not met.
+TReportMasterFrm::TBoxResult TReportMasterFrm::BoxResult(const QString& box) const
+{
+    TBoxResult combined;
+    combined.state = TCheckState::Met;
+    bool any = false;
+    for (const TPageCheck& check : std::as_const(m_layout.checks)) {
+        if (check.box != box)
+            continue;
+        any = true;
+        const TCheckResult result = CheckResult(check);
+        if (const QString figure = FigureText(result); !figure.isEmpty())
+            combined.figures << figure;
+        if (result.state == TCheckState::NotMet)
+            combined.state = TCheckState::NotMet;
+        else if (result.state == TCheckState::CannotTell && combined.state == TCheckState::Met)
+            combined.state = TCheckState::CannotTell;
+    }
+    if (!any)
+        combined.state = TCheckState::CannotTell;
+    return combined;
+}
+
+QStringList TReportMasterFrm::CheckedBoxes() const
+{
+    QStringList boxes;
+    for (const TPageCheck& check : std::as_const(m_layout.checks))
+        if (!boxes.contains(check.box))
+            boxes << check.box;
+    return boxes;
+}
+
+void TReportMasterFrm::ShowMarks()
+{
+    for (const QString& box : CheckedBoxes()) {
+        TCheckMark* mark = PageMark(box);
+        // Marks come with a take-over of a chart the box is checked on, or with a value in the
+        // entry checked.
+        bool due = false;
+        for (const TPageCheck& check : std::as_const(m_layout.checks))
+            if (check.box == box)
+                due = due || (check.chart.isEmpty() ? !PageEdit(check.entry)->text().trimmed().isEmpty()
+                                                    : m_readings.contains(check.chart));
+        if (!due) {
+            mark->setVisible(false);
+            continue;
+        }
+        const TBoxResult result = BoxResult(box);
+        const QString word = result.state == TCheckState::Met      ? CheckMetLabel->text()
+                             : result.state == TCheckState::NotMet ? CheckNotMetLabel->text()
+                                                                   : CheckUnknownLabel->text();
+        const QString figures = result.figures.join(u", "_s);
+        mark->SetMark(result.state, figures.isEmpty() ? word : figures + u": "_s + word);
+        mark->setVisible(true);
+        mark->raise();
+    }
+}
+
+void TReportMasterFrm::TickFromTestBtnClick()
+{
+    for (const QString& name : CheckedBoxes())
+        if (BoxResult(name).state == TCheckState::Met)
+            if (QCheckBox* box = PageCheckBox(name))
+                box->setChecked(true);
+}
+
+bool TReportMasterFrm::ConfirmContradictions()
+{
+    QStringList contradicted;
+    for (const QString& name : CheckedBoxes()) {
+        const QCheckBox* box = PageCheckBox(name);
+        if (!box || !box->isChecked())
+            continue;
+        const TBoxResult result = BoxResult(name);
+        if (result.state == TCheckState::NotMet)
+            contradicted << u"\"%1\": %2"_s.arg(CheckBoxText(m_layout, name), result.figures.join(u", "_s));
+    }
+    if (contradicted.isEmpty())
+        return true;
+    return Dialogs::Ask(this, windowTitle(),
+                        ContradictionLabel->text() + u"\n\n"_s + contradicted.join(u"\n"_s));
 }
 
 QString TReportMasterFrm::Message(const QString& entry) const
@@ -335,6 +547,10 @@ void TReportMasterFrm::ShowPage()
     for (const QString& name : m_layout.ValueLabels())
         if (QLabel* label = PageLabel(name))
             label->clear();
+    m_readings.clear();
+    ShowMarks();
+    for (TSignature* signature : std::as_const(m_signatures))
+        signature->SetHint(SignHintLabel->text());
     PageShown();
 }
 
@@ -554,9 +770,24 @@ void TReportMasterFrm::ChartClick(const QString& name)
     if (binding && binding->emptyFirst)
         for (const QString& label : binding->Labels())
             setLabel(label, QString());
+    // A signature belongs to the tests it was given for.
+    for (TSignature* signature : std::as_const(m_signatures))
+        signature->Clear();
+    // A failed take-over leaves the chart's checks nothing to tell from.
+    TCheckReadings& taken = m_readings[name];
+    taken = TCheckReadings{};
+    taken.unit = Field(u"test"_s, u"EH"_s).trimmed();
+    taken.decimals = Field(u"test"_s, u"KS"_s);
     Guarded(this, [&] {
         RememberTest();
         FillChart(chart);
+        if (const QList<TLineSeries*> series = chart->Series(); !series.isEmpty()) {
+            const TLineSeries* line = series.first();
+            taken.points.reserve(line->Count());
+            for (qsizetype i = 0; i < line->Count(); ++i)
+                taken.points.append(QPointF((line->X(i) - line->X(0)) * 1440.0, line->Y(i)));
+            taken.readable = true;
+        }
         if (binding) {
             const QString unit = Field(u"test"_s, u"EH"_s);
             setLabel(binding->startPressure, Field(u"test"_s, u"DS"_s) + u" "_s + unit);
@@ -566,6 +797,7 @@ void TReportMasterFrm::ChartClick(const QString& name)
         }
         ChartTaken(name);
     });
+    ShowMarks();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -595,6 +827,8 @@ QString TReportMasterFrm::PdfFileName(const QTime& time) const
 
 void TReportMasterFrm::PDFFrmBitBtnClick()
 {
+    if (!ConfirmContradictions())
+        return;
     Guarded(this, [&] {
         PdfPageNumber = 1;
         PdfPageOffset = 0;
@@ -635,6 +869,8 @@ QString TReportMasterFrm::ProposedPdfName() const
 
 void TReportMasterFrm::PDFSaveAsBitBtnClick()
 {
+    if (!ConfirmContradictions())
+        return;
     Guarded(this, [&] {
         QString folder =
             m_context.settingsFile.isEmpty()

@@ -4,10 +4,13 @@
 #include "TReportContext.h"
 
 #include <QDate>
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 
 class QCheckBox;
+class TCheckMark;
+class TSignature;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +44,18 @@ public:
     // Never shown: the translated question before a chart takes over a test of another customer.
     QLabel* OtherCustomerLabel = nullptr;
     QCheckBox* VorgabeSpeichernCheckBox = nullptr;
+    // Ticks the boxes whose limits the taken-over tests meet; shown on pages with checks.
+    QPushButton* TickFromTestBtn = nullptr;
+    // Never shown: the translated words of the marks beside checked boxes, and the question before
+    // a PDF is written with a ticked box that the readings contradict.
+    QLabel* CheckMetLabel = nullptr;
+    QLabel* CheckNotMetLabel = nullptr;
+    QLabel* CheckUnknownLabel = nullptr;
+    QLabel* ContradictionLabel = nullptr;
+    // Never shown: the translated captions of the signing pad and the hint on a signature area.
+    QLabel* SignClearLabel = nullptr;
+    QLabel* SignTakeLabel = nullptr;
+    QLabel* SignHintLabel = nullptr;
     TImage* EmptyImage = nullptr;
     QScrollArea* FrmScrollBox = nullptr;
     QWidget* FrmPanel = nullptr;
@@ -54,6 +69,32 @@ public:
     QCheckBox* PageCheckBox(const QString& name) const;
     TChart* PageChart(const QString& name) const;
     TImage* PageImage(const QString& name) const;
+    // The signature above a caption label ("Label55"); null when the page has none there.
+    TSignature* PageSignature(const QString& caption) const;
+    // A click on a signature area: the signing pad; what is taken over is the signature, signed now.
+    void SignatureClick(const QString& caption);
+    // The mark beside a checked box; null when the box has no check.
+    TCheckMark* PageMark(const QString& box) const;
+
+    // A check of the page held against what the charts took over and the entries hold now.
+    TCheckResult CheckResult(const TPageCheck& check) const;
+    // The figure of a result with its unit, in the page's language ("1020 hPa").
+    QString FigureText(const TCheckResult& result) const;
+    // What a box's checks say together: met when all are met, not met when one is not; the
+    // figures of all.
+    struct TBoxResult
+    {
+        TCheckState state = TCheckState::CannotTell;
+        QStringList figures;
+    };
+    TBoxResult BoxResult(const QString& box) const;
+    // The boxes the page checks, each once, in the order of their first check.
+    QStringList CheckedBoxes() const;
+    // "Aus Messung ankreuzen": ticks every box whose checks are met; unticks none.
+    void TickFromTestBtnClick();
+    // Before a PDF is written: true when no ticked box is contradicted by the readings, or when
+    // the user, asked with each such box's text and figure, says Yes.
+    bool ConfirmContradictions();
 
     // The base show sequence: language, entry fields emptied, page scrolled to its top, page fonts,
     // defaults restored, page number reset.
@@ -121,6 +162,9 @@ private:
     void Tick(QCheckBox* box, bool ticked);
     void SetEditText(QLineEdit* edit, const QString& text) const;
     void ApplyGroups(QCheckBox* ticked);
+    void BuildMarks();
+    void BuildSignatures();
+    void ShowMarks();
     QString Field(const QString& table, const QString& field) const;
     QString Message(const QString& entry) const;
     template <class T> QList<T*> Numbered(const QString& prefix) const;
@@ -134,4 +178,8 @@ private:
     QVariant m_customerKey;
     QString m_customerName;
     QDate m_testDate;
+    // What each chart took over last, for the checks; empty until a chart is clicked.
+    QHash<QString, TCheckReadings> m_readings;
+    QHash<QString, TCheckMark*> m_marks;
+    QHash<QString, TSignature*> m_signatures;
 };

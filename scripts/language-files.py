@@ -34,6 +34,9 @@ BY_KEY = {
     # The placeholder of a report chart breaks its text into two lines at "#".
     "LangResFrm.Label77": ("Click here to take over #the current test",
                            "Cliquer ici pour reprendre #la mesure actuelle"),
+    # The signing pad clears its strokes and takes them over into the page.
+    "ReportMasterFrm.SignClearLabel": ("Clear", "Effacer"),
+    "ReportMasterFrm.SignTakeLabel": ("Take over", "Reprendre"),
     # The button is narrower than the message title of the same German text.
     "SettingsFrm.Button8": ("Create demo data", "Données de démo"),
 }
@@ -297,6 +300,22 @@ TEXTS = {
     "Die PDF-Datei kann nicht geschrieben werden:": ("The PDF file cannot be written:",
                                                       "Impossible d'écrire le fichier PDF :"),
     "Vorgabe speichern": ("Save as default", "Enregistrer comme modèle"),
+    "Hier klicken, um zu unterschreiben": ("Click here to sign", "Cliquer ici pour signer"),
+    "Aus Messung ankreuzen":
+        ("Tick from test",
+         "Cocher selon la mesure"),
+    "erfüllt":
+        ("met",
+         "respecté"),
+    "nicht erfüllt":
+        ("not met",
+         "non respecté"),
+    "nicht feststellbar":
+        ("cannot tell",
+         "indéterminable"),
+    "Die Messung widerspricht angekreuzten Feldern. Soll die PDF-Datei trotzdem geschrieben werden?":
+        ("The test contradicts ticked boxes. Write the PDF file all the same?",
+         "La mesure contredit des cases cochées. Faut-il quand même écrire le fichier PDF ?"),
     # Search box
     "Weiter suchen": ("Find next", "Rechercher la suite"),
     "Suche abbrechen": ("Stop search", "Arrêter la recherche"),

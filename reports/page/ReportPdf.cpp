@@ -8,6 +8,7 @@
 #include "TPageBreak.h"
 #include "TPageBuilder.h"
 #include "TPageRules.h"
+#include "TSignature.h"
 #include "uPDF.h"
 
 #include <exception>
@@ -116,6 +117,29 @@ void RenderControl(TPrintPDF& pdf, QWidget* control)
             chart->SetBackImage(placeholder);
         }
         pdf.PlaceChartImage(picture, x, y);
+    } else if (auto* signature = qobject_cast<TSignature*>(control); signature && !signature->IsEmpty()) {
+        // Each stroke as lines from point to point, scaled into the area above the date band.
+        const QRectF area = TSignature::StrokeArea(QSizeF(w, h), TSignature::kDateBand * kMmPerPixelY);
+        auto at = [&](const QPointF& p) {
+            return QPointF(x + area.left() + p.x() * area.width(), y + area.top() + p.y() * area.height());
+        };
+        for (const QPolygonF& stroke : signature->Strokes()) {
+            if (stroke.size() == 1) {
+                const QPointF p = at(stroke.first());
+                pdf.StrokeLine(p.x(), p.y(), p.x() + 0.2, p.y());
+            }
+            for (qsizetype i = 1; i < stroke.size(); ++i) {
+                const QPointF from = at(stroke[i - 1]);
+                const QPointF to = at(stroke[i]);
+                pdf.StrokeLine(from.x(), from.y(), to.x(), to.y());
+            }
+        }
+        const QRect band(control->x(), control->y() + control->height() - TSignature::kDateBand,
+                         control->width(), TSignature::kDateBand);
+        const TFittedText date =
+            FitText(signature->DateText(), band, band.top() + PdfPageOffset, TSignature::kDatePoints, false);
+        for (const TTextLine& line : date.lines)
+            pdf.PlaceText(0, line.sizeCode, line.xMm, line.yMm, line.text);
     }
 }
 

@@ -94,6 +94,7 @@ public:
             Fail(u"no <page> in the description"_s);
         CheckBindings();
         MarkValues();
+        PlaceSignatures();
         CheckSheets();
         if (m_checkRules)
             CheckRules();
@@ -198,6 +199,10 @@ private:
                 ReadGroup();
             else if (element == u"tick"_s)
                 ReadTick();
+            else if (element == u"check"_s)
+                ReadCheck();
+            else if (element == u"signature"_s)
+                ReadSignature();
             else
                 ReadItem(element);
             m_xml.skipCurrentElement();
@@ -407,6 +412,179 @@ private:
             Fail(u"<tick> needs a \"box\""_s);
         Expect(box, {TPageItemKind::CheckBox});
         m_layout.ticks.append(box);
+    }
+
+    double Number(const QString& name)
+    {
+        bool ok = false;
+        const double v = Attr(name).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            Fail(u"\"%1\" is not a number: \"%2\""_s.arg(name, Attr(name)));
+        return v;
+    }
+
+    // A check box that a test confirms or refutes: its box, the rule, the chart whose readings or
+    // the entry whose value it holds against the limit, and the limit.
+    void ReadCheck()
+    {
+        TPageCheck check;
+        check.line = int(m_xml.lineNumber());
+        check.box = Attr(u"box"_s);
+        if (check.box.isEmpty())
+            Fail(u"<check> needs a \"box\""_s);
+        Expect(check.box, {TPageItemKind::CheckBox});
+        const QString rule = Attr(u"rule"_s);
+        if (!CheckRuleOf(rule, &check.rule))
+            Fail(u"no such rule of a check: \"%1\""_s.arg(rule));
+        if (CheckNeedsChart(check.rule)) {
+            check.chart = Attr(u"chart"_s);
+            if (check.chart.isEmpty())
+                Fail(u"the rule \"%1\" needs a \"chart\""_s.arg(rule));
+            Expect(check.chart, {TPageItemKind::Chart});
+        } else if (Has(u"chart"_s)) {
+            Fail(u"the rule \"%1\" checks an entry, not a chart"_s.arg(rule));
+        }
+        const QStringList units = CheckUnits(check.rule);
+        check.unit = Attr(u"unit"_s);
+        if (units.isEmpty() && Has(u"unit"_s))
+            Fail(u"the rule \"%1\" takes no unit"_s.arg(rule));
+        if (!units.isEmpty() && !units.contains(check.unit))
+            Fail(u"the rule \"%1\" measures in %2, not \"%3\""_s.arg(rule, units.join(u", "_s), check.unit));
+        switch (check.rule) {
+        case TCheckRule::PressureAtLeast:
+        case TCheckRule::PressureAtMost:
+            check.value = Number(u"value"_s);
+            break;
+        case TCheckRule::DurationAtLeast:
+        case TCheckRule::DurationByRow:
+            if (check.rule == TCheckRule::DurationAtLeast && Has(u"entry"_s)) {
+                check.entry = Attr(u"entry"_s);
+                Expect(check.entry, {TPageItemKind::Edit});
+            } else if (check.rule == TCheckRule::DurationAtLeast) {
+                check.value = Number(u"value"_s);
+            } else {
+                const QStringList rows = Attr(u"rows"_s).split(u' ', Qt::SkipEmptyParts);
+                if (rows.isEmpty())
+                    Fail(u"the rule \"%1\" needs \"rows\" (box:minutes ...)"_s.arg(rule));
+                for (const QString& row : rows) {
+                    const QStringList parts = row.split(u':');
+                    bool ok = false;
+                    const double minutes = parts.size() == 2 ? parts[1].toDouble(&ok) : 0;
+                    if (!ok)
+                        Fail(u"a row is a box and its minutes (\"CheckBox16:10\"), not \"%1\""_s.arg(row));
+                    Expect(parts[0], {TPageItemKind::CheckBox});
+                    check.rows.append({parts[0], minutes});
+                }
+            }
+            if (Has(u"pressure"_s) || Has(u"pressure-unit"_s)) {
+                check.pressure = Number(u"pressure"_s);
+                check.pressureUnit = Attr(u"pressure-unit"_s);
+                if (HectopascalPer(check.pressureUnit) == 0)
+                    Fail(u"\"%1\" is not a unit of pressure"_s.arg(check.pressureUnit));
+            }
+            break;
+        case TCheckRule::DropAtMost:
+            if (Has(u"entry"_s)) {
+                check.entry = Attr(u"entry"_s);
+                Expect(check.entry, {TPageItemKind::Edit});
+            } else {
+                check.value = Number(u"value"_s);
+            }
+            break;
+        case TCheckRule::LeakRate:
+            check.entry = Attr(u"entry"_s);
+            if (check.entry.isEmpty())
+                Fail(u"the rule \"%1\" needs an \"entry\""_s.arg(rule));
+            Expect(check.entry, {TPageItemKind::Edit});
+            check.hasFrom = Has(u"from"_s);
+            check.hasBelow = Has(u"below"_s);
+            if (!check.hasFrom && !check.hasBelow)
+                Fail(u"the rule \"%1\" needs \"from\", \"below\" or both"_s.arg(rule));
+            if (check.hasFrom)
+                check.from = Number(u"from"_s);
+            if (check.hasBelow)
+                check.below = Number(u"below"_s);
+            break;
+        case TCheckRule::NotFallen:
+            break;
+        }
+        m_layout.checks.append(check);
+    }
+
+    void ReadSignature()
+    {
+        TPageSignature signature;
+        signature.line = int(m_xml.lineNumber());
+        signature.caption = Attr(u"caption"_s);
+        if (signature.caption.isEmpty())
+            Fail(u"<signature> needs a \"caption\""_s);
+        Expect(signature.caption, {TPageItemKind::Label});
+        m_layout.signatures.append(signature);
+    }
+
+    // A signature takes the free room above its caption: as wide as 160 pixels allow before the
+    // next text on the caption's line and the sheet's margin, as high as 40 pixels allow below
+    // whatever stands above it. A rule right above the caption is the line signed on: the area
+    // ends on it. Where a text above reaches a little into the caption's column, the area may
+    // begin right of it, when that gives more room.
+    void PlaceSignatures()
+    {
+        constexpr int kWidth = 160, kHeight = 40, kLowest = 18, kNarrowest = 100, kGap = 2, kShift = 60;
+        constexpr int kMarginX = 17; // 5 mm
+        auto extentOf = [](const TPageItem& item) {
+            QRect extent = item.geometry;
+            if (item.kind == TPageItemKind::Label)
+                extent.setWidth(
+                    std::max(extent.width(), PdfTextWidthPixels(item.text, item.points, item.bold)));
+            return extent;
+        };
+        for (TPageSignature& signature : m_layout.signatures) {
+            const QRect caption = m_layout.Item(signature.caption)->geometry;
+            int right = std::min(caption.left() + kWidth, kSheetPixelsX - kMarginX);
+            for (const TPageItem& other : std::as_const(m_layout.items))
+                if (other.name != signature.caption && other.kind != TPageItemKind::PageBreak &&
+                    other.geometry.left() > caption.left() && other.geometry.top() < caption.bottom() &&
+                    other.geometry.bottom() > caption.top())
+                    right = std::min(right, other.geometry.left() - 8);
+            int bottom = caption.top() - 1;
+            QString signedOn;
+            for (const TPageItem& other : std::as_const(m_layout.items))
+                if (other.kind == TPageItemKind::Bevel && other.shape == TBevelShape::bsTopLine &&
+                    other.geometry.top() < caption.top() && other.geometry.top() >= caption.top() - 10 &&
+                    other.geometry.left() <= caption.left() && other.geometry.right() > caption.left()) {
+                    bottom = other.geometry.top() - 1;
+                    signedOn = other.name;
+                }
+            // The room above from a given left edge.
+            auto topFrom = [&](int left) {
+                int top = bottom - kHeight;
+                for (const TPageItem& other : std::as_const(m_layout.items)) {
+                    if (other.kind == TPageItemKind::PageBreak || other.name == signedOn ||
+                        other.name == signature.caption)
+                        continue;
+                    const QRect extent = extentOf(other);
+                    if (extent.top() + extent.height() <= bottom && extent.left() < right &&
+                        extent.left() + extent.width() > left)
+                        top = std::max(top, extent.top() + extent.height() + kGap);
+                }
+                return top;
+            };
+            int bestLeft = caption.left();
+            int bestTop = topFrom(bestLeft);
+            for (const TPageItem& other : std::as_const(m_layout.items)) {
+                const QRect extent = extentOf(other);
+                const int left = extent.left() + extent.width() + 4;
+                if (left <= caption.left() || left > caption.left() + kShift || right - left < kNarrowest)
+                    continue;
+                if (const int top = topFrom(left); top < bestTop) {
+                    bestTop = top;
+                    bestLeft = left;
+                }
+            }
+            if (right - bestLeft < kNarrowest || bottom - bestTop < kLowest)
+                Fail(signature.line, u"no room for a signature above \"%1\""_s.arg(signature.caption));
+            signature.area = QRect(bestLeft, bestTop, right - bestLeft, bottom - bestTop);
+        }
     }
 
     void CheckBindings()

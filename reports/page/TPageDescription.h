@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBevel.h"
+#include "TPageChecks.h"
 
 #include <QList>
 #include <QRect>
@@ -68,6 +69,15 @@ struct TChartLabels
     QStringList Labels() const;
 };
 
+// A signature above its caption ("Unterschrift des Prüfers"): the area, in page pixels, is the
+// free room right above the caption, up to 40 pixels high and 160 wide.
+struct TPageSignature
+{
+    QString caption;
+    QRect area;
+    int line = 0;
+};
+
 // One page description read for one language.
 struct TPageLayout
 {
@@ -80,6 +90,8 @@ struct TPageLayout
     QList<TChartLabels> charts;
     QList<QStringList> groups; // exclusive check boxes: ticking one unticks the others
     QStringList ticks;         // check boxes ticked when the page is shown
+    QList<TPageCheck> checks;  // check boxes a test can confirm or refute
+    QList<TPageSignature> signatures;
 
     const TPageItem* Item(const QString& name) const;
     // The labels that charts write, emptied when the page is shown.
@@ -98,7 +110,8 @@ inline constexpr int kSheetPixelsY = 1350; // 297 mm
 // and line of the first thing the PDF could not show: an unknown kind, a name that does not fit
 // its kind, a name used twice, a language without text, a bevel shape or font the PDF does not
 // draw, a text outside Windows-1252, an item outside its A4 sheet, a binding that names a
-// missing item, or a breach of the page rules (TPageRules.h).
+// missing item, a check with an unknown rule or a unit its rule does not measure in, or a breach
+// of the page rules (TPageRules.h).
 TPageLayout ReadPageDescription(const QString& path, const QString& language);
 TPageLayout ReadPageDescription(QIODevice* device, const QString& fileName, const QString& language);
 

@@ -1,5 +1,7 @@
 #include "TPageRules.h"
 
+#include "TSignature.h"
+
 #include "PdfTextMetrics.h"
 #include "Platform.h"
 #include "TBevel.h"
@@ -253,6 +255,13 @@ QList<TPrintedShape> DescribedShapes(const TPageLayout& layout)
             break;
         }
     }
+    // A signature fills its area with strokes and the moment of signing.
+    for (const TPageSignature& signature : layout.signatures) {
+        const QRect& r = signature.area;
+        const int sheet = pageBreak > 0 && r.top() >= pageBreak ? 2 : 1;
+        shapes.append({TPrintedKind::Picture, signature.caption, signature.line, sheet,
+                       Mapped(r, sheet == 2 ? r.top() - pageBreak : r.top())});
+    }
     return shapes;
 }
 
@@ -291,6 +300,8 @@ QList<TPrintedShape> BuiltShapes(QWidget* panel, int pageBreak, QList<TPageProbl
                 shapes.append({TPrintedKind::Picture, name, 0, sheet, Mapped(r, top)});
         } else if (qobject_cast<TChart*>(control)) {
             shapes.append({TPrintedKind::Picture, name, 0, sheet, ChartBox(r, top)});
+        } else if (auto* signature = qobject_cast<TSignature*>(control); signature && !signature->IsEmpty()) {
+            shapes.append({TPrintedKind::Picture, name, 0, sheet, Mapped(r, top)});
         }
     }
     return shapes;

@@ -58,13 +58,13 @@ void TReportRig::AddTest(int mtnr, const QMap<QString, QString>& values, QDateTi
     t->Post();
 }
 
-void TReportRig::AddReadings(const QList<double>& values)
+void TReportRig::AddReadings(const QList<double>& values, int secondsApart)
 {
     const QDateTime start(db.MessungenTable->FieldByName(u"SD"_s).AsDate(),
                           db.MessungenTable->FieldByName(u"SU"_s).AsTime());
     TTable* t = db.MessdatenTable;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const QDateTime at = start.addSecs(i);
+        const QDateTime at = start.addSecs(i * secondsApart);
         t->Append();
         t->FieldByName(u"DA"_s).SetAsDate(at.date());
         t->FieldByName(u"UZ"_s).SetAsTime(at.time());

@@ -31,8 +31,8 @@ public:
     void AddCustomer(const QString& kn, const QStringList& lines = {});
     // Appends a test of the current customer and makes it current; values by field name ("DS").
     void AddTest(int mtnr, const QMap<QString, QString>& values = {}, QDateTime start = {});
-    // Appends readings to the current test, one a second from its start.
-    void AddReadings(const QList<double>& values);
+    // Appends readings to the current test, one every `secondsApart` seconds from its start.
+    void AddReadings(const QList<double>& values, int secondsApart = 1);
 
     TReportContext Context();
     // A report form of the registry, shown; null, with the test failed with the reason, when it

@@ -89,6 +89,49 @@ private slots:
             << QByteArray(
                    "<label name=\"Label1\" x=\"1\" y=\"1\" text=\"\"/>\n<fill item=\"Label1\" field=\"XX\"/>")
             << u"test.xml:4: \"XX\" is not a field of the test"_s;
+        // Checks: a box and a chart of the page, a known rule, a unit the rule measures in.
+        const QByteArray boxAndChart = "<checkbox name=\"CheckBox1\" x=\"1\" y=\"1\"/>\n"
+                                       "<chart name=\"Chart1\" x=\"1\" y=\"40\" w=\"100\" h=\"100\"/>\n";
+        QTest::newRow("check of a box that is missing")
+            << boxAndChart + "<check box=\"CheckBox2\" chart=\"Chart1\" rule=\"not-fallen\"/>"
+            << u"test.xml:5: \"CheckBox2\" is not on the page"_s;
+        QTest::newRow("check of a chart that is missing")
+            << boxAndChart + "<check box=\"CheckBox1\" chart=\"Chart2\" rule=\"not-fallen\"/>"
+            << u"test.xml:5: \"Chart2\" is not on the page"_s;
+        QTest::newRow("check of a box that is no check box")
+            << boxAndChart + "<check box=\"Chart1\" chart=\"Chart1\" rule=\"not-fallen\"/>"
+            << u"test.xml:5: \"Chart1\" cannot be used here"_s;
+        QTest::newRow("check by an unknown rule")
+            << boxAndChart + "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"pressure-below\"/>"
+            << u"test.xml:5: no such rule of a check: \"pressure-below\""_s;
+        QTest::newRow("check in a unit the chart's readings do not have")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"pressure-at-least\" value=\"1\" "
+                   "unit=\"l/h\"/>"
+            << u"test.xml:5: the rule \"pressure-at-least\" measures in Pa, hPa, mbar, kPa, bar, MPa, not \"l/h\""_s;
+        QTest::newRow("check of a time at a pressure in no pressure unit")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"duration-at-least\" value=\"10\" "
+                   "unit=\"min\" pressure=\"1\" pressure-unit=\"min\"/>"
+            << u"test.xml:5: \"min\" is not a unit of pressure"_s;
+        QTest::newRow("check without a limit")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"pressure-at-least\" unit=\"bar\"/>"
+            << u"test.xml:5: \"value\" is not a number: \"\""_s;
+        QTest::newRow("check of a leak rate in a chart")
+            << boxAndChart +
+                   "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"leak-rate\" below=\"1\" unit=\"l/h\"/>"
+            << u"test.xml:5: the rule \"leak-rate\" checks an entry, not a chart"_s;
+        QTest::newRow("signature above a caption that is missing")
+            << QByteArray("<label name=\"Label1\" x=\"100\" y=\"300\" text=\"Unterschrift\"/>\n"
+                          "<signature caption=\"Label2\"/>")
+            << u"test.xml:4: \"Label2\" is not on the page"_s;
+        QTest::newRow("signature without room above its caption")
+            << QByteArray("<label name=\"Label1\" x=\"100\" y=\"280\" "
+                          "text=\"Messung erstellt mit dem Messgerät Nummer 4711 am Montag\"/>\n"
+                          "<label name=\"Label2\" x=\"100\" y=\"300\" text=\"Unterschrift\"/>\n"
+                          "<signature caption=\"Label2\"/>")
+            << u"test.xml:5: no room for a signature above \"Label2\""_s;
         // The page rules: 5 mm inside the sheet, no text across a line, a picture or a text.
         QTest::newRow("a text nearer than 5 mm to the left edge")
             << QByteArray("<label name=\"Label1\" x=\"16\" y=\"100\" text=\"Startdruck :\"/>")
@@ -139,6 +182,56 @@ private slots:
         } catch (const TError& e) {
             QCOMPARE(e.message(), message);
         }
+    }
+
+    // A check as the gas tightness form declares it: the rows of the duration table with their
+    // minutes, and the pressure the time is counted at.
+    void checkRead()
+    {
+        const TPageLayout layout =
+            Read("<checkbox name=\"CheckBox1\" x=\"100\" y=\"100\"/>\n"
+                 "<checkbox name=\"CheckBox2\" x=\"100\" y=\"130\"/>\n"
+                 "<checkbox name=\"CheckBox3\" x=\"100\" y=\"160\"/>\n"
+                 "<chart name=\"Chart1\" x=\"100\" y=\"200\" w=\"300\" h=\"100\"/>\n"
+                 "<check box=\"CheckBox1\" chart=\"Chart1\" rule=\"duration-by-row\" rows=\"CheckBox2:10 "
+                 "CheckBox3:20.5\" unit=\"min\" pressure=\"150\" pressure-unit=\"hPa\"/>");
+        QCOMPARE(layout.checks.size(), 1);
+        const TPageCheck& check = layout.checks[0];
+        QCOMPARE(check.rule, TCheckRule::DurationByRow);
+        QCOMPARE(check.box, u"CheckBox1"_s);
+        QCOMPARE(check.chart, u"Chart1"_s);
+        QCOMPARE(check.line, 7);
+        QCOMPARE(check.rows, (QList<QPair<QString, double>>{{u"CheckBox2"_s, 10}, {u"CheckBox3"_s, 20.5}}));
+        QCOMPARE(check.pressure, 150.0);
+        QCOMPARE(check.pressureUnit, u"hPa"_s);
+    }
+
+    // A signature's area: the room above its caption, ended by the rule signed on, begun right
+    // of a text that reaches a little into the caption's column.
+    void signaturePlaced_data()
+    {
+        QTest::addColumn<QByteArray>("above");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("nothing above") << QByteArray() << QRect(300, 259, 160, 40);
+        QTest::newRow("the line signed on")
+            << QByteArray("<bevel name=\"Bevel1\" shape=\"top\" x=\"280\" y=\"294\" w=\"200\"/>")
+            << QRect(300, 253, 160, 40);
+        QTest::newRow("a value reaching into the column")
+            << QByteArray("<label name=\"Label2\" x=\"190\" y=\"280\" w=\"120\" text=\"\"/>")
+            << QRect(314, 259, 146, 40);
+        QTest::newRow("a text above all of it")
+            << QByteArray("<label name=\"Label2\" x=\"200\" y=\"250\" w=\"300\" text=\"\"/>")
+            << QRect(300, 266, 160, 33);
+    }
+    void signaturePlaced()
+    {
+        QFETCH(QByteArray, above);
+        QFETCH(QRect, area);
+        const TPageLayout layout = Read(above + "\n<label name=\"Label1\" x=\"300\" y=\"300\" "
+                                                "text=\"Unterschrift des Prüfers\"/>\n"
+                                                "<signature caption=\"Label1\"/>");
+        QCOMPARE(layout.signatures.size(), 1);
+        QCOMPARE(layout.signatures[0].area, area);
     }
 
     // Every page as shipped keeps the page rules, in each language it is read for; all breaches

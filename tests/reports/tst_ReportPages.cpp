@@ -2,10 +2,12 @@
 #include "PdfReaders.h"
 #include "ReportRig.h"
 #include "TChart.h"
+#include "TCheckMark.h"
 #include "TestMain.h"
 #include "TImage.h"
 #include "TReportFormRegistry.h"
 #include "TReportMasterFrm.h"
+#include "TSignature.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,7 +22,7 @@ namespace {
 // The longest values the page takes, as an installer's page may hold them: every customer line
 // at the card's 30 characters (the customer number at its 20), test values of the widest digits,
 // every free entry typed until the field takes no more, every check box ticked, every chart
-// taken over, and a company logo of a usual size.
+// taken over, both signatures given, and a company logo of a usual size.
 void FillPage(TReportMasterFrm* form)
 {
     for (QLineEdit* edit : UserEdits(form))
@@ -31,6 +33,11 @@ void FillPage(TReportMasterFrm* form)
             box->setChecked(true);
     for (const TChartLabels& chart : form->Layout().charts)
         form->ChartClick(chart.chart);
+    // Both signed, with strokes to every edge of their areas.
+    for (const TPageSignature& place : form->Layout().signatures)
+        form->PageSignature(place.caption)
+            ->SetSignature({QPolygonF{{0, 0}, {1, 1}, {1, 0}, {0, 1}}},
+                           QDateTime(QDate(2024, 12, 28), QTime(23, 59)));
 }
 
 } // namespace
@@ -82,10 +89,12 @@ private slots:
         QCOMPARE(QString::fromLatin1(form->metaObject()->className()), u"T"_s + formName);
         const TPageLayout& layout = form->Layout();
 
-        // The panel's children are the description's items, in order.
+        // The panel's children are the description's items, in order, the marks of the checks
+        // (which the PDF does not print) and the signatures.
         QStringList children, items;
         for (QObject* child : form->FrmPanel->children())
-            children << child->objectName();
+            if (!qobject_cast<TCheckMark*>(child) && !qobject_cast<TSignature*>(child))
+                children << child->objectName();
         for (const TPageItem& item : layout.items)
             items << item.name;
         QCOMPARE(children, items);
@@ -119,6 +128,10 @@ private slots:
                  u"Gas & Wasser Müller · Hauptstraße 1 · 12345 Köln"_s);
 
         FillPage(form.get());
+        // The page is printed with the marks of its checks on screen.
+        for (const TPageCheck& check : layout.checks)
+            QVERIFY2(form->PageMark(check.box) && form->PageMark(check.box)->isVisible(),
+                     qPrintable(check.box));
         const QString pdf = rig.WritePdf(form.get());
         // scripts/report-pngs.sh collects the pages here to make the pictures in docs/reports/.
         if (const QString keep = qEnvironmentVariable("TQ5_REPORT_PDFS"); !keep.isEmpty())

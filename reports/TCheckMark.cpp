@@ -1,0 +1,32 @@
+#include "TCheckMark.h"
+
+#include <QPainter>
+
+TCheckMark::TCheckMark(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont small = font();
+    small.setPointSizeF(7.5);
+    setFont(small);
+}
+
+void TCheckMark::SetMark(TCheckState state, const QString& text)
+{
+    m_state = state;
+    m_text = text;
+    setToolTip(text);
+    resize(fontMetrics().horizontalAdvance(text) + 8, fontMetrics().height() + 2);
+    update();
+}
+
+void TCheckMark::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor colour = m_state == TCheckState::Met      ? QColor(0, 120, 0)
+                          : m_state == TCheckState::NotMet ? QColor(190, 0, 0)
+                                                           : QColor(90, 90, 90);
+    painter.fillRect(rect(), QColor(255, 255, 255, 220));
+    painter.setPen(colour);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}

@@ -1,0 +1,92 @@
+#include "TSignPad.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSignPadArea::TSignPadArea(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StaticContents);
+    setCursor(Qt::CrossCursor);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+}
+
+void TSignPadArea::Clear()
+{
+    m_strokes.clear();
+    m_drawing = false;
+    update();
+}
+
+QPointF TSignPadArea::Unit(const QPointF& at) const
+{
+    const double w = std::max(1, width() - 1), h = std::max(1, height() - 1);
+    return QPointF(std::clamp(at.x() / w, 0.0, 1.0), std::clamp(at.y() / h, 0.0, 1.0));
+}
+
+void TSignPadArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_strokes.append(QPolygonF{Unit(event->position())});
+    m_drawing = true;
+    update();
+}
+
+void TSignPadArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_drawing || !(event->buttons() & Qt::LeftButton) || m_strokes.isEmpty())
+        return;
+    m_strokes.last().append(Unit(event->position()));
+    update();
+}
+
+void TSignPadArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(180, 180, 180), 1, Qt::DashLine));
+    painter.drawLine(QPointF(8, height() * 0.8), QPointF(width() - 8, height() * 0.8));
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const QPolygonF& stroke : m_strokes) {
+        QPolygonF mapped;
+        for (const QPointF& p : stroke)
+            mapped << QPointF(p.x() * (width() - 1), p.y() * (height() - 1));
+        if (mapped.size() == 1)
+            painter.drawPoint(mapped.first());
+        else
+            painter.drawPolyline(mapped);
+    }
+}
+
+TSignPad::TSignPad(QWidget* parent, const QString& title, QSize area, const QString& clearCaption,
+                   const QString& takeCaption)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SignPad"));
+    setWindowTitle(title);
+    Area = new TSignPadArea(this);
+    Area->setObjectName(QStringLiteral("SignPadArea"));
+    // The page's area, larger: the strokes print in its proportions.
+    const double scale = area.width() > 0 ? 600.0 / area.width() : 1;
+    Area->setFixedSize(600, std::max(80, int(area.height() * scale)));
+    ClearButton = new QPushButton(clearCaption, this);
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
+    TakeButton = new QPushButton(takeCaption, this);
+    TakeButton->setObjectName(QStringLiteral("TakeButton"));
+    TakeButton->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ClearButton);
+    buttons->addStretch();
+    buttons->addWidget(TakeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Area);
+    layout->addLayout(buttons);
+    connect(ClearButton, &QPushButton::clicked, Area, &TSignPadArea::Clear);
+    connect(TakeButton, &QPushButton::clicked, this, &QDialog::accept);
+}

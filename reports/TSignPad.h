@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPolygonF>
+
+class QPushButton;
+
+// Where the person signs: strokes drawn with mouse, pen or finger (pen and touch reach it as mouse
+// events), kept as polylines in the pad's own coordinates (0 to 1 across and down).
+class TSignPadArea : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSignPadArea(QWidget* parent = nullptr);
+
+    const QList<QPolygonF>& Strokes() const { return m_strokes; }
+    void Clear();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPointF Unit(const QPointF& at) const;
+    QList<QPolygonF> m_strokes;
+    bool m_drawing = false;
+};
+
+// The signing pad: the area in the proportions of the page's signature area, "Löschen" and
+// "Übernehmen" (captions as given, in the user's language).
+class TSignPad : public QDialog
+{
+    Q_OBJECT
+public:
+    TSignPad(QWidget* parent, const QString& title, QSize area, const QString& clearCaption,
+             const QString& takeCaption);
+
+    TSignPadArea* Area = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QPushButton* TakeButton = nullptr;
+};
