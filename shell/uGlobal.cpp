@@ -69,13 +69,10 @@ QString CreatedFolder(const QString& path)
 
 QString ProgramBaseNameOf(const QString& programFileName)
 {
+    // The name without its extension (".exe" on Windows); a name without one stays whole.
     const QString name = QFileInfo(programFileName).fileName();
-#ifdef Q_OS_WIN
-    return name.left(name.size() - 4);
-#else
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
-#endif
 }
 
 QString ProgramBaseName()

@@ -400,6 +400,15 @@ bool StoredValueFits(const TFieldDef& def, sqlite3_value* value)
     }
 }
 
+QByteArray SqliteFileName(const QString& fileName)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(fileName).toUtf8();
+#else
+    return QFile::encodeName(fileName);
+#endif
+}
+
 sqlite3* OpenFile(const QString& fileName, bool create)
 {
     const QFileInfo info(fileName);
@@ -417,7 +426,7 @@ sqlite3* OpenFile(const QString& fileName, bool create)
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(SqliteFileName(fileName).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text =
             create && !info.exists()

@@ -64,6 +64,9 @@ bool StoredValueFits(const TFieldDef& def, sqlite3_value* value);
 // disk, our collation. create: make the file when it is missing. Throws with the store's text;
 // the handle is closed again on failure.
 sqlite3* OpenFile(const QString& fileName, bool create);
+// A file name as SQLite takes it: UTF-8 on Windows (not the ANSI code page, which loses what it
+// cannot show, umlauts in a user's name among them), the file system's encoding elsewhere.
+QByteArray SqliteFileName(const QString& fileName);
 // True when the file passes the quick check; false when it is damaged (a text of what was found
 // goes into problem). Throws when the file cannot be read at all.
 bool QuickCheck(sqlite3* db, const QString& fileName, QString* problem);

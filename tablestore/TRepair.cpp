@@ -229,7 +229,7 @@ void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableD
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     try {
-        if (sqlite3_open_v2(QFile::encodeName(srcPath).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) !=
+        if (sqlite3_open_v2(SqliteFileName(srcPath).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK)
             Throw(src, sqlite3_errcode(src), srcPath);
         sqlite3_busy_timeout(src, 0);

@@ -46,6 +46,28 @@ QStringList Texts(const QList<Dialogs::TMessage>& messages)
     return out;
 }
 
+// Where a medium is mounted, as its entry shows it: on Linux its folder, on Windows nothing (the
+// letter says it).
+QString Mount(const QString& folder, const QString& after = {})
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return after.isEmpty() ? QString() : after.mid(2);
+#else
+    return folder + after;
+#endif
+}
+// " (<folder>)" after a medium's name on Linux, nothing on Windows.
+QString InBrackets(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return {};
+#else
+    return u" ("_s + folder + u')';
+#endif
+}
+
 // Makes one file impossible to delete for its lifetime: its folder read-only, and where
 // permissions do not bind (root), the file immutable.
 class TUndeletable
@@ -118,9 +140,10 @@ private slots:
         m_drives->Add(u'K', GetDataFolder(), Platform::TDriveType::Removable, u"DATA"_s);
         TSettingsFrm dlg;
         dlg.FormShow();
-        QCOMPARE(Entries(dlg.ComboBox1), (QStringList{u"E: CARD ("_s + e + u", FAT32, 1910 MB frei. )"_s,
-                                                      u"F:"_s, u"H:  ("_s + h + u", VFAT, 0 MB frei. )"_s,
-                                                      u"J: CARD ("_s + j + u", FAT32, 2 MB frei. )"_s}));
+        QCOMPARE(Entries(dlg.ComboBox1),
+                 (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, 1910 MB frei. )"_s), u"F:"_s,
+                              u"H:  ("_s + Mount(h, u", VFAT, 0 MB frei. )"_s),
+                              u"J: CARD ("_s + Mount(j, u", FAT32, 2 MB frei. )"_s)}));
     }
 
     // The entries speak the chosen language, and so does the entry of a card that is not there.
@@ -147,7 +170,7 @@ private slots:
         TSettingsFrm dlg;
         dlg.FormShow();
         QCOMPARE(Entries(dlg.ComboBox1),
-                 (QStringList{u"E: CARD ("_s + e + u", FAT32, "_s + free + u" )"_s, absent}));
+                 (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, "_s + free + u" )"_s), absent}));
         QCOMPARE(dlg.ComboBox1->currentText(), absent);
     }
 
@@ -166,7 +189,7 @@ private slots:
         // A hand-written lower-case letter stands for the same drive.
         QTest::newRow("lower case") << QChar(u'f') << false << u"F:"_s << 2;
         QTest::newRow("card gone, stick on its letter")
-            << QChar(u'E') << true << u"E: CARD (%1) (nicht vorhanden)"_s << 3;
+            << QChar(u'E') << true << u"E: CARD%1 (nicht vorhanden)"_s << 3;
     }
     void savedDriveIsPreselected()
     {
@@ -186,7 +209,7 @@ private slots:
         dlg.FormShow();
         QCOMPARE(dlg.ComboBox1->count(), count);
         QVERIFY2(dlg.ComboBox1->currentText().startsWith(
-                     (selected.contains(u"%1"_s) ? selected.arg(e) : selected)),
+                     (selected.contains(u"%1"_s) ? selected.arg(InBrackets(e)) : selected)),
                  qPrintable(dlg.ComboBox1->currentText()));
     }
 
@@ -436,8 +459,8 @@ private slots:
         const Dialogs::TMessage& ask = dialogs.messages[0];
         QCOMPARE(ask.title, u"Demodaten erzeugen"_s);
         // The question names the medium as the user sees it.
-        QCOMPARE(ask.text, u"Daten auf der Speicherkarte werden gelöscht !\rE: CARD ("_s + m_card +
-                               u")\rFortfahren ?"_s);
+        QCOMPARE(ask.text, u"Daten auf der Speicherkarte werden gelöscht !\rE: CARD"_s + InBrackets(m_card) +
+                               u"\rFortfahren ?"_s);
         QCOMPARE(int(ask.icon), int(Dialogs::Icon::Question));
         QCOMPARE(ask.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(dialogs.messages[1].text, u"Fertig !"_s);
@@ -469,7 +492,7 @@ private slots:
         dlg.Button8Click();
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, u"Demodaten erzeugen"_s);
-        QVERIFY2(dialogs.messages[0].text.contains(u"E: STICK ("_s + stick + u')'),
+        QVERIFY2(dialogs.messages[0].text.contains(u"E: STICK"_s + InBrackets(stick)),
                  qPrintable(dialogs.messages[0].text));
         QVERIFY(dialogs.messages[0].text.contains(u"Es wurde nichts gelöscht."_s));
         QCOMPARE(FilesIn(stick), QStringList{u"URLAUB.JPG"_s});

@@ -196,6 +196,12 @@ private slots:
     // point there, and "12.5" would stop at the point.
     void numbersWhateverTheLocale()
     {
+#ifdef _WIN32
+        // Windows' C library knows the German locale by its own name.
+        const QByteArray old = setlocale(LC_NUMERIC, nullptr);
+        const bool german = setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr;
+        const auto restore = qScopeGuard([&] { setlocale(LC_NUMERIC, old.constData()); });
+#else
         QTemporaryDir dir;
         QProcess make;
         make.start(u"localedef"_s,
@@ -213,6 +219,7 @@ private slots:
             else
                 qputenv("LOCPATH", oldPath);
         });
+#endif
         QVERIFY(german);
         QCOMPARE(localeconv()->decimal_point, ",");
         double got = 0;

@@ -7,7 +7,7 @@
 bool DamageFirstLeaf(const QString& path, const char* table)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     int pageSize = 4096;
     sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);

@@ -74,8 +74,7 @@ qint64 Rows(const QString& dbPath, const char* table)
 {
     sqlite3* h = nullptr;
     qint64 n = -1;
-    if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &h, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql = "SELECT COUNT(*) FROM \"" + QByteArray(table) + '"';
         if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&

@@ -182,7 +182,9 @@ private slots:
         QTest::newRow("below the root stand-in") << removable << u"root/media"_s << none << QString();
         QTest::newRow("the data folder") << removable << u"data/prog"_s << system << u"data/prog"_s;
         QTest::newRow("above the data folder") << removable << u"data"_s << system << u"data/prog"_s;
+#ifndef _WIN32 // Windows makes a shortcut, which the file system does not follow
         QTest::newRow("a link to the data folder") << removable << u"link"_s << system << u"data/prog"_s;
+#endif
         // A folder whose name begins like the data folder's is no folder above it.
         QTest::newRow("name alike") << removable << u"data/prog2"_s << none << QString();
         QTest::newRow("no folder") << removable << QString() << system << QString();

@@ -184,7 +184,8 @@ private slots:
             ini.WriteString(u"S"_s, u"K"_s, u"V"_s);
             QFAIL("no error");
         } catch (const TError& e) {
-            QVERIFY2(e.message().contains(u"no-such-folder/x.ini"_s), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(u"no-such-folder/x.ini"_s)),
+                     qPrintable(e.message()));
             // In the program's own words, so that the error box can show it in the user's language.
             QCOMPARE(e.entry(), u"MsgCannotWrite"_s);
             QCOMPARE(e.reasonEntry(), u"MsgNotFound"_s);
@@ -197,8 +198,10 @@ private slots:
     void plantedLinkDoesNotRedirectTheWrite_data()
     {
         QTest::addColumn<QString>("linkName");
+#ifndef _WIN32 // Windows makes a shortcut, which no write follows
         QTest::newRow("fixed temporary name") << u"settings.ini.new~"_s;
         QTest::newRow("QSaveFile-like name") << u"settings.ini.XXXXXX"_s;
+#endif
     }
     void plantedLinkDoesNotRedirectTheWrite()
     {

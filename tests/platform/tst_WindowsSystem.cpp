@@ -33,12 +33,12 @@ QChar MappedLetter(const char* variable)
     return letter.size() == 1 ? letter.at(0) : QChar();
 }
 
-// Sets the default value of a key below the user's classes (which the classes root merges in).
+// Sets the default value of a key below the classes root.
 bool SetUserClass(const QString& key, const QString& value)
 {
     HKEY h = nullptr;
-    const std::wstring path = (u"Software\\Classes\\"_s + key).toStdWString();
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) !=
+    const std::wstring path = key.toStdWString();
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) !=
         ERROR_SUCCESS)
         return false;
     const std::wstring data = value.toStdWString();
@@ -50,7 +50,7 @@ bool SetUserClass(const QString& key, const QString& value)
 
 void RemoveUserClass(const QString& key)
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, (u"Software\\Classes\\"_s + key).toStdWString().c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, key.toStdWString().c_str());
 }
 
 } // namespace

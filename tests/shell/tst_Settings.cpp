@@ -61,6 +61,8 @@ private slots:
         QTest::newRow("with extension") << u"/opt/TQ5Report.bin"_s << u"TQ5Report"_s;
         QTest::newRow("dots in the name") << u"/opt/TQ5.Report.exe"_s << u"TQ5.Report"_s;
         QTest::newRow("dot in the folder only") << u"/opt/v1.2/TQ5Report"_s << u"TQ5Report"_s;
+        QTest::newRow("Windows program")
+            << u"C:/Program Files/Kestrom GmbH/TQ5 Report/TQ5Report.exe"_s << u"TQ5Report"_s;
     }
     void programBaseName()
     {
@@ -242,7 +244,11 @@ private slots:
         QCOMPARE(DataDriveMedium.root, card + u'/');
         QCOMPARE(DataDriveMedium.label, u"TQ5CARD"_s);
         QVERIFY(!DataDriveMediumChanged());
+#ifdef Q_OS_WIN // a drive letter says where the medium is
+        QCOMPARE(DataDriveDisplayName(), u"E: TQ5CARD"_s);
+#else
         QCOMPARE(DataDriveDisplayName(), u"E: TQ5CARD ("_s + card + u')');
+#endif
 
         drives.Add(u'E', stick, Platform::TDriveType::Removable, u"STICK"_s);
         QVERIFY(DataDriveMediumChanged());

@@ -338,7 +338,7 @@ private slots:
         const QString path = TDatabase::DatabasePath();
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         sqlite3* raw = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
         QCOMPARE(sqlite3_exec(raw, sql.isEmpty() ? "PRAGMA user_version = 1" : sql.constData(), nullptr,
                               nullptr, nullptr),
                  SQLITE_OK);

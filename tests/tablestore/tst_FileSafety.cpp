@@ -35,7 +35,7 @@ void FillPeople(TStoreFixture& f, int count)
 bool LeafPage(const QString& path, const QString& table, int* page, int* rows, bool first = false)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     QList<QPair<int, int>> leaves;
     if (sqlite3_prepare_v2(

@@ -19,8 +19,7 @@ namespace {
 bool Tamper(const QString& path, const QByteArray& sql)
 {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-              SQLITE_OK;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     char* error = nullptr;
     if (ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         qWarning("%s", error);
@@ -35,7 +34,7 @@ bool Tamper(const QString& path, const QByteArray& sql)
 QByteArray SchemaText(const QString& path)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     QByteArray text;
     if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL", -1, &st, nullptr) ==
