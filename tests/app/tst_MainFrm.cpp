@@ -258,9 +258,9 @@ private slots:
             QCOMPARE(box.title, u"Kein Zugriff möglich"_s);
             QCOMPARE(int(box.icon), int(Dialogs::Icon::Information));
             const QString now =
-                onE == u"stick"_s ? u"E: STICK ("_s + stick + u')' : u"E: PHOTOS ("_s + card + u')';
-            QCOMPARE(box.text, u"In Laufwerk E: liegt nicht mehr der gewählte Datenträger E: TQ5CARD ("_s +
-                                   card + u"), sondern "_s + now +
+                onE == u"stick"_s ? u"E: STICK"_s + MountShown(stick) : u"E: PHOTOS"_s + MountShown(card);
+            QCOMPARE(box.text, u"In Laufwerk E: liegt nicht mehr der gewählte Datenträger E: TQ5CARD"_s +
+                                   MountShown(card) + u", sondern "_s + now +
                                    u".\rEs wurde nichts gelöscht. Bitte wählen Sie das "
                                    u"Laufwerk in den Einstellungen erneut aus."_s);
         }

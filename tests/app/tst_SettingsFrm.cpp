@@ -57,17 +57,6 @@ QString Mount(const QString& folder, const QString& after = {})
     return folder + after;
 #endif
 }
-// " (<folder>)" after a medium's name on Linux, nothing on Windows.
-QString InBrackets(const QString& folder)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    return {};
-#else
-    return u" ("_s + folder + u')';
-#endif
-}
-
 // Makes one file impossible to delete for its lifetime: its folder read-only, and where
 // permissions do not bind (root), the file immutable.
 class TUndeletable
@@ -209,7 +198,7 @@ private slots:
         dlg.FormShow();
         QCOMPARE(dlg.ComboBox1->count(), count);
         QVERIFY2(dlg.ComboBox1->currentText().startsWith(
-                     (selected.contains(u"%1"_s) ? selected.arg(InBrackets(e)) : selected)),
+                     (selected.contains(u"%1"_s) ? selected.arg(MountShown(e)) : selected)),
                  qPrintable(dlg.ComboBox1->currentText()));
     }
 
@@ -459,7 +448,7 @@ private slots:
         const Dialogs::TMessage& ask = dialogs.messages[0];
         QCOMPARE(ask.title, u"Demodaten erzeugen"_s);
         // The question names the medium as the user sees it.
-        QCOMPARE(ask.text, u"Daten auf der Speicherkarte werden gelöscht !\rE: CARD"_s + InBrackets(m_card) +
+        QCOMPARE(ask.text, u"Daten auf der Speicherkarte werden gelöscht !\rE: CARD"_s + MountShown(m_card) +
                                u"\rFortfahren ?"_s);
         QCOMPARE(int(ask.icon), int(Dialogs::Icon::Question));
         QCOMPARE(ask.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -492,7 +481,7 @@ private slots:
         dlg.Button8Click();
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, u"Demodaten erzeugen"_s);
-        QVERIFY2(dialogs.messages[0].text.contains(u"E: STICK"_s + InBrackets(stick)),
+        QVERIFY2(dialogs.messages[0].text.contains(u"E: STICK"_s + MountShown(stick)),
                  qPrintable(dialogs.messages[0].text));
         QVERIFY(dialogs.messages[0].text.contains(u"Es wurde nichts gelöscht."_s));
         QCOMPARE(FilesIn(stick), QStringList{u"URLAUB.JPG"_s});

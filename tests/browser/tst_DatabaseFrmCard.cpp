@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
         QVERIFY2(dialogs.messages[0].text.contains(u"B.DAT"_s), qPrintable(dialogs.messages[0].text));
         // The message names the card as the user knows it; the protocol says where it stopped.
-        QVERIFY2(dialogs.messages[0].text.endsWith(u"\rE: TQ5CARD ("_s + c.card + u')'),
+        QVERIFY2(dialogs.messages[0].text.endsWith(u"\rE: TQ5CARD"_s + MountShown(c.card)),
                  qPrintable(dialogs.messages[0].text));
         QVERIFY2(c.protocol.RichEdit->toPlainText().contains(u"Import abgebrochen bei Datei "_s +
                                                              QDir::toNativeSeparators(c.card + u"/B.DAT"_s)),

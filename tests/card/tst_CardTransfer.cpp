@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 2);
         QCOMPARE(dialogs.messages[0].title, u"Sicherheitsabfrage"_s);
         // The question ends with the medium as the user sees it (this card has no label).
-        QCOMPARE(dialogs.messages[0].text, kQuestion + u"\rE: ("_s + rig.card + u')');
+        QCOMPARE(dialogs.messages[0].text, kQuestion + u"\rE:"_s + MountShown(rig.card));
         QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Question));
         QCOMPARE(dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(dialogs.messages[1].title, u"Information"_s);

@@ -59,6 +59,16 @@ QString TTestHome::MakeFolder(const QString& name) const
     return p;
 }
 
+QString MountShown(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return {};
+#else
+    return QStringLiteral(" (") + folder + u')';
+#endif
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

@@ -25,6 +25,10 @@ private:
     QString m_savedFolderRoot; // Windows: the special folders' root before this home
 };
 
+// What follows a medium's name where the program names it: " (<mount folder>)" on Linux, nothing
+// on Windows, where the drive letter says where it is.
+QString MountShown(const QString& folder);
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 // Writes bytes to a file, creating its folders; fails the test through QVERIFY in the caller.

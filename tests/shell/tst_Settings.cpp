@@ -244,11 +244,7 @@ private slots:
         QCOMPARE(DataDriveMedium.root, card + u'/');
         QCOMPARE(DataDriveMedium.label, u"TQ5CARD"_s);
         QVERIFY(!DataDriveMediumChanged());
-#ifdef Q_OS_WIN // a drive letter says where the medium is
-        QCOMPARE(DataDriveDisplayName(), u"E: TQ5CARD"_s);
-#else
-        QCOMPARE(DataDriveDisplayName(), u"E: TQ5CARD ("_s + card + u')');
-#endif
+        QCOMPARE(DataDriveDisplayName(), u"E: TQ5CARD"_s + MountShown(card));
 
         drives.Add(u'E', stick, Platform::TDriveType::Removable, u"STICK"_s);
         QVERIFY(DataDriveMediumChanged());

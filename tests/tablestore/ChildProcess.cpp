@@ -150,7 +150,9 @@ TChild* Start(const QByteArray& job, const QString& databasePath, const QByteArr
 
 QByteArray Output(TChild* child)
 {
-    return child->output;
+    QByteArray out = child->output;
+    out.replace("\r\n", "\n"); // Windows' text mode ends a child's lines so
+    return out;
 }
 
 void Kill(TChild* child)

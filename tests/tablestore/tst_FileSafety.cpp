@@ -315,6 +315,7 @@ private slots:
         QVERIFY(f.db.TableExists(u"People"_s));
     }
 
+#ifndef _WIN32 // the child gives up root's rights (setuid); Wine run by root has none to give up
     void readOnlyFileOrFolderIsRefusedInItsOwnWords_data()
     {
         QTest::addColumn<bool>("folderReadOnly");
@@ -344,6 +345,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(out), u"error:"_s + error.arg(QDir::toNativeSeparators(f.Path())));
         QCOMPARE(CountRowsInFile(f.Path(), u"People"_s), 1);
     }
+#endif
 
     void fullDiskEndsTheTransactionWithoutLosingCommittedRows()
     {
