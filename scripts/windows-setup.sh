@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-[ -f build-win/TQ5Report.exe ] || scripts/windows.sh
+[ -f build-win/app/TQ5Report.exe ] || scripts/windows.sh
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tq5report"
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+~-].*//')
 qt="${TQ5_WIN_QT:-$cache/qt-$qt_version-mingw64}"
@@ -18,7 +18,7 @@ stage="$root/build-win/setup/TQ5Report"
 out="$root/build-win/TQ5Report-$version-setup.exe"
 
 rm -rf "$root/build-win/setup" && mkdir -p "$stage"/{platforms,styles,imageformats,translations}
-x86_64-w64-mingw32-strip -o "$stage/TQ5Report.exe" build-win/TQ5Report.exe
+x86_64-w64-mingw32-strip -o "$stage/TQ5Report.exe" build-win/app/TQ5Report.exe
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Network; do cp "$qt/bin/$dll.dll" "$stage/"; done
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
