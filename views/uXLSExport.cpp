@@ -1,6 +1,7 @@
 #include "uXLSExport.h"
 
 #include "OwnMessages.h"
+#include "RegularFile.h"
 #include "TError.h"
 #include "Win1252.h"
 
@@ -508,16 +509,16 @@ QString ConvertCsvToXls(const QString& path)
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString outPath = (dot > slash ? path.left(dot) : path) + u".xls"_s;
 
+    // The text file first: a pipe or a device under its name is refused before the worksheet is made.
+    QFile in(path);
+    RegularFile::OpenForReading(in);
+
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(outPath, out.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
     records.Bof();
     WriteRecords(out, outPath, records);
-
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw FileError(path, in.errorString(), false);
 
     try {
         int row = 0;
