@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -509,9 +510,11 @@ QString ConvertCsvToXls(const QString& path)
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString outPath = (dot > slash ? path.left(dot) : path) + u".xls"_s;
 
-    // The text file first: a pipe or a device under its name is refused before the worksheet is made.
+    // Something under the text file's name that is no regular file (a pipe, a device, a folder) is
+    // refused before the worksheet is made; a missing file leaves the worksheet with its BOF record.
     QFile in(path);
-    RegularFile::OpenForReading(in);
+    if (QFileInfo::exists(path))
+        RegularFile::OpenForReading(in);
 
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -519,6 +522,8 @@ QString ConvertCsvToXls(const QString& path)
     TRecordBuffer records(FlushSize + MaxRecordBytes);
     records.Bof();
     WriteRecords(out, outPath, records);
+    if (!in.isOpen())
+        RegularFile::OpenForReading(in);
 
     try {
         int row = 0;
