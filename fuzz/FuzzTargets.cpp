@@ -465,7 +465,7 @@ void LanguageFile(const uint8_t* data, size_t size)
 // ---------------------------------------------------------------------------------------------
 // Customer text file: a refused file appends nothing and its error names the file; an accepted
 // one appends one customer per line, and its export imported into a second database gives the
-// same customers.
+// same customers (but for characters of a UTF-8 list outside Windows-1252, which come back as "?").
 
 namespace {
 
@@ -527,7 +527,10 @@ void CustomerFile(const uint8_t* data, size_t size)
         Check(false, u"the program's own export was refused: "_s + e.message());
     }
     Check(again == appended, u"the export gave %1 customers back of %2"_s.arg(again).arg(appended));
-    Check(CustomerRows(second) == CustomerRows(db), u"the export round trip changed the customers"_s);
+    // The program's own file is Windows-1252: a character of a UTF-8 list outside that set comes
+    // back as "?".
+    Check(CustomerRows(second) == Win1252::Decode(Win1252::Encode(CustomerRows(db))),
+          u"the export round trip changed the customers"_s);
     second.CloseTables();
     db.CloseTables();
 }
