@@ -5,12 +5,14 @@
 #include "ErrorGuard.h"
 #include "OwnMessages.h"
 #include "Platform.h"
+#include "RegularFile.h"
 #include "ReportPdfOutput.h"
 #include "TDatabase.h"
 #include "TDatabaseFrm.h"
 #include "TImage.h"
 #include "TIniFile.h"
 #include "TLangResFrm.h"
+#include "TWaitFrm.h"
 #include "uCustomerFile.h"
 #include "uGlobal.h"
 #include "uShellOpen.h"
@@ -298,7 +300,7 @@ void TSettingsFrm::FormCreate()
 
 void TSettingsFrm::ShowLogo()
 {
-    if (!Edit8->text().isEmpty() && QFileInfo(Edit8->text()).isFile()) {
+    if (RegularFile::Is(Edit8->text())) {
         try {
             Image1->LoadFromFile(Edit8->text());
             return;
@@ -433,7 +435,10 @@ void TSettingsFrm::Button3Click()
         if (!db)
             throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
         TBusyCursor busy;
-        db->RepairDatabase();
+        {
+            TWaitScope wait(Msg(u"Label85"_s), 0, 100);
+            db->RepairDatabase([&](int percent) { wait.Step(percent); });
+        }
         busy.Restore();
         Dialogs::Information(this, Msg(u"Label85"_s), Compose({Msg(u"Label86"_s), Msg(u"Label87"_s)}));
     });
@@ -448,7 +453,11 @@ void TSettingsFrm::Button4Click()
         if (!db)
             throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
         TBusyCursor busy;
-        db->CompactDatabase();
+        {
+            // Only a damaged file takes long: it is repaired, and the copy of its rows is shown.
+            TWaitScope wait(Msg(u"Label89"_s), 0, 100);
+            db->CompactDatabase([&](int percent) { wait.Step(percent); });
+        }
         busy.Restore();
         Dialogs::Information(this, Msg(u"Label89"_s), Compose({Msg(u"Label90"_s), Msg(u"Label87"_s)}));
     });
@@ -573,6 +582,9 @@ void TSettingsFrm::Button8Click()
             const QDir demo(GetDataFolder() + u"/Demodata"_s);
             for (const QFileInfo& file :
                  demo.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+                // A pipe or a device among the demonstration files would hold the copy for ever.
+                if (!RegularFile::Is(file.absoluteFilePath()))
+                    continue;
                 const QString target = card + file.fileName();
                 QFile::remove(target);
                 QFile::copy(file.absoluteFilePath(), target);

@@ -1,6 +1,7 @@
 #include "uCustomerFile.h"
 
 #include "OwnMessages.h"
+#include "RegularFile.h"
 #include "TDatabaseFile.h"
 #include "TError.h"
 #include "TTable.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -55,19 +57,19 @@ int ForeignByte(const QByteArray& line)
     return -1;
 }
 
-// A file from another program may be UTF-8: with a byte-order mark, or without one when its bytes
-// are valid UTF-8 and hold at least one character beyond ASCII (Windows-1252 text with umlauts is
-// not valid UTF-8). Everything else is Windows-1252, the program's own format.
+// A file from another program may be UTF-8, with a byte-order mark or without one. Its bytes
+// decide, not the mark: some editors put the mark before Windows-1252 text. Text that holds a
+// character beyond ASCII and is valid UTF-8 is read as UTF-8 (Windows-1252 text with umlauts is
+// not valid UTF-8); everything else is Windows-1252, the program's own format. The mark goes.
 bool IsUtf8(QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-        return true;
-    }
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return false;
-    // Invalid sequences come back as U+FFFD and so do not survive the round trip.
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
 }
 
 } // namespace
@@ -115,13 +117,7 @@ int ExportCustomers(TTable& customers, const QString& fileName)
 
 int ImportCustomers(TTable& customers, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw OwnMessages::FileReadError(fileName, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw OwnMessages::FileReadError(fileName, file.errorString());
-    file.close();
+    QByteArray bytes = RegularFile::ReadAll(fileName);
     const bool utf8 = IsUtf8(bytes);
 
     // Everything up to the first blank line is checked before the first customer is appended.

@@ -3,6 +3,7 @@
 #include "CardExchange.h"
 #include "MeasurementFile.h"
 #include "OwnMessages.h"
+#include "RegularFile.h"
 #include "TBulkAppender.h"
 #include "TError.h"
 #include "TLangResFrm.h"
@@ -603,8 +604,7 @@ void TCardImport::ImportFile(TTable* kunden, TTable* messungen, TTable* messdate
         // Checked again here: the entry may have changed since the card was listed.
         if (const QString refusal = CardFileRefusal(QFileInfo(path)); !refusal.isEmpty())
             throw TError(refusal);
-        if (!file.open(QIODevice::ReadOnly))
-            throw OwnMessages::FileReadError(path, file.errorString());
+        RegularFile::OpenForReading(file);
         TLineReader reader(file, QDir::toNativeSeparators(path));
         QString line;
         while (reader.ReadLine(&line)) {

@@ -239,50 +239,78 @@ TBody Find(const QString& name)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Card file: imported into a fresh database, then again. After each run no transaction is open,
-// the file passes integrity_check and every test has its customer; an error names the card file.
-// The second run adds no row, unless the first left tests on the card for want of a customer, which
-// only tests before the file's first customer number may be: the second attaches those to the
-// customer stored meanwhile, and a third run adds nothing.
+// Card file: imported into a fresh database, then again until an import adds nothing. After each
+// run no transaction is open, the file passes integrity_check and every test has its customer; an
+// error names the card file. An import adds rows only where the one before it left something
+// unread: tests left on the card for want of a customer, which only tests before the file's first
+// customer number may be, and which come back without a new customer; or, when an error ended the
+// one before, what stood behind the error (the tests the error stopped at are on file now and
+// skipped, so the next import reads further). Every import that adds rows reads further than the
+// one before, so the imports come to rest.
+
+namespace {
+
+// The lines of a card file that start a test or a customer: no import may add rows more often.
+qsizetype TestAndCustomerLines(const QByteArray& bytes)
+{
+    qsizetype count = 0;
+    for (const QByteArray& crLine : bytes.split('\n'))
+        for (const QByteArray& line : crLine.split('\r')) {
+            const QByteArray key = line.left(3).toUpper();
+            if (key == "SM=" || key == "KN=")
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
 
 void CardImport(const uint8_t* data, size_t size)
 {
     const QStringList before = DataFolderEntries();
+    const QByteArray bytes = Bytes(data, size);
     TQuietDialogs dialogs;
     TScratch scratch;
     {
         TCardWorld world(scratch);
-        WriteFile(world.card + u"/KUNDE.DAT"_s, Bytes(data, size));
+        WriteFile(world.card + u"/KUNDE.DAT"_s, bytes);
         sqlite3* h = world.db.Database->Handle();
-        auto importChecked = [&](const QString& when) {
-            const QString error = world.Import();
-            CheckStoreClean(world.db, u"after the "_s + when + u" import"_s);
+        QString error;
+        auto importChecked = [&](int run) {
+            error = world.Import();
+            const QString when = u"after import %1"_s.arg(run);
+            CheckStoreClean(world.db, when);
             Check(error.isEmpty() || error.contains(u"KUNDE.DAT"_s),
                   u"the error does not name the file: "_s + error);
             Check(Scalar(h, "SELECT COUNT(*) FROM \"MessungenTable\" WHERE \"MKUNDENID\" IS NULL OR "
                             "\"MKUNDENID\" NOT IN (SELECT \"KUNDENID\" FROM \"KundenTable\")") == 0,
-                  u"a test without its customer after the "_s + when + u" import"_s);
+                  u"a test without its customer "_s + when);
             return RowCounts(h);
         };
 
         const char* countTests = "SELECT COUNT(*) FROM \"MessungenTable\"";
-        const QString first = importChecked(u"first"_s);
-        const int leftOut = world.importer.MessungenOhneKunde;
-        const qint64 testsFirst = Scalar(h, countTests);
-        const QString second = importChecked(u"second"_s);
-        if (leftOut == 0) {
-            Check(second == first, u"the second import added rows: "_s + first + u" -> "_s + second);
-        } else {
-            Check(second.section(u',', 0, 0) == first.section(u',', 0, 0),
-                  u"the second import added customers: "_s + first + u" -> "_s + second);
-            const qint64 added = Scalar(h, countTests) - testsFirst;
-            Check(leftOut <= BlocksBeforeFirstCustomer(Bytes(data, size)),
-                  u"%1 tests left out for want of a customer, though the file named its customer "
-                  u"before them"_s.arg(leftOut));
-            Check(added <= leftOut,
-                  u"the second import added %1 tests, %2 were left out"_s.arg(added).arg(leftOut));
-            const QString third = importChecked(u"third"_s);
-            Check(third == second, u"the third import added rows: "_s + second + u" -> "_s + third);
+        QString rows = importChecked(1);
+        const qsizetype mostRuns = TestAndCustomerLines(bytes) + 2;
+        for (int run = 2;; ++run) {
+            const QString previousError = error;
+            const int leftOut = world.importer.MessungenOhneKunde;
+            const qint64 testsBefore = Scalar(h, countTests);
+            const QString now = importChecked(run);
+            if (now == rows)
+                break;
+            const QString change = u"import %1 added rows: "_s.arg(run) + rows + u" -> "_s + now;
+            Check(!previousError.isEmpty() || leftOut > 0, change);
+            if (previousError.isEmpty()) {
+                Check(now.section(u',', 0, 0) == rows.section(u',', 0, 0), u"customers: "_s + change);
+                Check(leftOut <= BlocksBeforeFirstCustomer(bytes),
+                      u"%1 tests left out for want of a customer, though the file named its customer "
+                      u"before them"_s.arg(leftOut));
+                const qint64 added = Scalar(h, countTests) - testsBefore;
+                Check(added <= leftOut,
+                      u"import %1 added %2 tests, %3 were left out"_s.arg(run).arg(added).arg(leftOut));
+            }
+            Check(run <= mostRuns, u"the imports do not come to rest: "_s + change);
+            rows = now;
         }
         Check(dialogs.messages.isEmpty(), u"a message box: "_s + dialogs.messages.join(u" / "_s));
     }
@@ -437,7 +465,7 @@ void LanguageFile(const uint8_t* data, size_t size)
 // ---------------------------------------------------------------------------------------------
 // Customer text file: a refused file appends nothing and its error names the file; an accepted
 // one appends one customer per line, and its export imported into a second database gives the
-// same customers.
+// same customers (but for characters of a UTF-8 list outside Windows-1252, which come back as "?").
 
 namespace {
 
@@ -499,7 +527,10 @@ void CustomerFile(const uint8_t* data, size_t size)
         Check(false, u"the program's own export was refused: "_s + e.message());
     }
     Check(again == appended, u"the export gave %1 customers back of %2"_s.arg(again).arg(appended));
-    Check(CustomerRows(second) == CustomerRows(db), u"the export round trip changed the customers"_s);
+    // The program's own file is Windows-1252: a character of a UTF-8 list outside that set comes
+    // back as "?".
+    Check(CustomerRows(second) == Win1252::Decode(Win1252::Encode(CustomerRows(db))),
+          u"the export round trip changed the customers"_s);
     second.CloseTables();
     db.CloseTables();
 }

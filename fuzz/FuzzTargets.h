@@ -30,8 +30,8 @@ struct TTarget
 const QList<TTarget>& Targets();
 TBody Find(const QString& name);
 
-// A card file "KUNDE.DAT" imported twice into a fresh database (three times when the first run left
-// tests on the card for want of a customer).
+// A card file "KUNDE.DAT" imported into a fresh database again and again until an import adds
+// nothing (twice when the first import read the whole file and left nothing on the card).
 void CardImport(const uint8_t* data, size_t size);
 // A settings file read by LoadSettings, then key by key read, written and read back.
 void IniFile(const uint8_t* data, size_t size);

@@ -19,6 +19,8 @@ const QList<TEntry>& Entries()
         {u"MsgDiskFull", u"Der Datenträger ist voll."},
         {u"MsgNotAFolder", u"Ein Teil des Pfades ist eine Datei, kein Ordner."},
         {u"MsgIsAFolder", u"An dieser Stelle liegt ein Ordner, keine Datei."},
+        {u"MsgNotRegular",
+         u"Dies ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket."},
         {u"MsgDataFolderReadOnly", u"Der Datenordner %s ist schreibgeschützt."},
         {u"MsgMediumChanged", u"In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s."},
         {u"MsgNothingDeleted",
@@ -58,6 +60,7 @@ const QList<TEntry>& Entries()
         {u"MsgEmptyTable", u"Die Tabelle %s ist leer: diese Aktion ist nicht möglich."},
         {u"MsgDbNotFound", u"Die Datenbankdatei %s ist nicht vorhanden."},
         {u"MsgDbIsFolder", u"Die Datenbankdatei %s ist ein Ordner."},
+        {u"MsgDbNotRegular", u"Die Datenbankdatei %s ist keine gewöhnliche Datei."},
         {u"MsgDbNoFolder",
          u"Die Datenbankdatei %s kann nicht angelegt werden: der Ordner ist nicht vorhanden."},
         {u"MsgDbCannotCreate", u"Die Datenbankdatei %s kann nicht angelegt werden."},
@@ -172,6 +175,9 @@ QString FileErrorReason(const QString& path, bool writing)
     // A folder under the file's name: no file can be read or written there, whatever the rights.
     if (file.isDir())
         return u"MsgIsAFolder"_s;
+    // A pipe, a device or a socket under the file's name (a link counts as what it names).
+    if (file.exists() && !file.isFile())
+        return u"MsgNotRegular"_s;
     if (writing ? (file.exists() ? !file.isWritable() : !folder.isWritable()) : !file.isReadable())
         return u"MsgAccessDenied"_s;
     if (writing && storage.isValid() && storage.bytesAvailable() == 0)

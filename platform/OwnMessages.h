@@ -32,8 +32,8 @@ bool FolderIsReadOnly(const QString& folder);
 
 // The own message that says why a file or folder could not be written (or read), found by looking
 // at the place: a read-only medium, a folder or file without permission, a full medium, a missing
-// folder, a file where a folder should be, a folder where the file should be. Empty when none of these is the
-// cause; then only the system can say.
+// folder, a file where a folder should be, a folder, a pipe or a device where the file should be. Empty when
+// none of these is the cause; then only the system can say.
 QString FileErrorReason(const QString& path, bool writing);
 // "The file ... cannot be written: <reason>", with the system's text as reason when no own one fits.
 TError FileWriteError(const QString& path, const QString& systemText);

@@ -2,11 +2,15 @@
 
 #include "OwnMessages.h"
 
+#include "RegularFile.h"
 #include "TError.h"
 #include "Win1252.h"
 
+#include <filesystem>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -21,10 +25,13 @@ struct TLines
     static TLines Load(const QString& path)
     {
         TLines out;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        try {
+            bytes = RegularFile::ReadAll(path);
+        } catch (const TError&) {
+            // Missing, unreadable, or a pipe or device under the file's name: the defaults apply.
             return out;
-        const QByteArray bytes = f.readAll();
+        }
         // CR LF, LF and a lone CR all end a line; a last line without an end counts as well.
         qsizetype start = 0;
         for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -52,6 +59,13 @@ struct TLines
             bytes += line;
             bytes += "\r\n";
         }
+        if (QFileInfo(path).isSymLink()) {
+            ReplaceLink(path, bytes);
+            return;
+        }
+        // A pipe, a device or a folder under the file's name is not ours to replace.
+        if (QFileInfo::exists(path) && !RegularFile::Is(path))
+            throw OwnMessages::FileWriteError(path, OwnMessages::DefaultText(u"MsgNotRegular"_s));
         QSaveFile out(path);
         out.setDirectWriteFallback(true);
         if (!out.open(QIODevice::WriteOnly))
@@ -65,6 +79,28 @@ struct TLines
             out.cancelWriting();
             throw OwnMessages::FileWriteError(path, error);
         }
+    }
+
+    // A link under the file's name is never written through, since it may name any file of the
+    // user's (a copy of a system file, another program's settings). It was read; now it gives way
+    // to a file of our own, put in its place in one step. A folder that takes no new file keeps
+    // the link and refuses the write.
+    static void ReplaceLink(const QString& path, const QByteArray& bytes)
+    {
+        QTemporaryFile out(QFileInfo(path).absolutePath() + u"/.tq5ini-XXXXXX"_s);
+        if (!out.open())
+            throw OwnMessages::FileWriteError(path, out.errorString());
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                           QFile::ReadGroup | QFile::ReadOther);
+        if (out.write(bytes) != bytes.size() || !out.flush())
+            throw OwnMessages::FileWriteError(path, out.errorString());
+        out.close();
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), ec);
+        if (ec)
+            throw OwnMessages::FileWriteError(path, QString::fromLocal8Bit(ec.message()));
+        out.setAutoRemove(false);
     }
 
     // The name of a section header line, or a null text for any other line.

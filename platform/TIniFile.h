@@ -10,7 +10,10 @@
 // around each call; no handle stays open between calls, and the first write creates it.
 //
 // Reading never fails: a missing, unreadable or garbled file reads as far as it makes sense and
-// gives the defaults elsewhere. Writing throws TError with the system's message when the file
+// gives the defaults elsewhere; so does a pipe, a device or a folder under the file's name, which
+// is never opened (and a write to it is refused). A link is read through but never written
+// through: the first write puts a file of our own in the link's place and leaves what it named as
+// it was. Writing throws TError with the system's message when the file
 // cannot be written (for example because its folder does not exist).
 class TIniFile
 {

@@ -364,6 +364,9 @@ TEXTS = {
         ("Part of the path is a file, not a folder.", "Une partie du chemin est un fichier, pas un dossier."),
     "An dieser Stelle liegt ein Ordner, keine Datei.":
         ("There is a folder in this place, not a file.", "À cet emplacement se trouve un dossier, pas un fichier."),
+    "Dies ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket.":
+        ("This is not a regular file but a pipe, a device or a socket.",
+         "Ce n'est pas un fichier ordinaire, mais un tube, un périphérique ou un socket."),
     "Der Datenordner %s ist schreibgeschützt.":
         ("The data folder %s is read-only.", "Le dossier de données %s est protégé en écriture."),
     "In Laufwerk %s: liegt nicht mehr der gewählte Datenträger %s, sondern %s.":
@@ -405,6 +408,8 @@ TEXTS = {
         ("Table %s is empty: this action is not possible.", "La table %s est vide : cette action est impossible."),
     "Die Datenbankdatei %s ist nicht vorhanden.":
         ("Database file %s not found.", "Le fichier de base de données %s est introuvable."),
+    "Die Datenbankdatei %s ist keine gewöhnliche Datei.":
+        ("Database file %s is not a regular file.", "Le fichier de base de données %s n'est pas un fichier ordinaire."),
     "Die Datenbankdatei %s ist ein Ordner.":
         ("Database file %s is a folder.", "Le fichier de base de données %s est un dossier."),
     "Die Datenbankdatei %s kann nicht angelegt werden: der Ordner ist nicht vorhanden.":

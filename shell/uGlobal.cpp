@@ -2,6 +2,7 @@
 
 #include "OwnMessages.h"
 #include "Platform.h"
+#include "RegularFile.h"
 #include "TError.h"
 #include "TIniFile.h"
 #include "TLangResFrm.h"
@@ -304,7 +305,7 @@ bool ReadReportList(const QString& folder, QList<TReportFile>* entries)
     QFile file(ReportListPath(folder));
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+    if (!RegularFile::Is(file.fileName()) || !file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
         return false;
     const QList<QByteArray> lines = file.readAll().split('\n');
     // A complete list is the header, its entries, each ended by a line break.

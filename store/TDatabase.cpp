@@ -255,13 +255,13 @@ namespace {
 
 } // namespace
 
-TDatabaseFile::TRepairResult TDatabase::RepairDatabase()
+TDatabaseFile::TRepairResult TDatabase::RepairDatabase(const TDatabaseFile::TProgress& progress)
 {
     const QString path = Database->FileName().isEmpty() ? DatabasePath() : Database->FileName();
     CloseTables();
     TDatabaseFile::TRepairResult result;
     try {
-        result = TDatabaseFile::Repair(path, Schema());
+        result = TDatabaseFile::Repair(path, Schema(), progress);
     } catch (const TDatabaseFile::TRepairFailed&) {
         NotRepaired(path);
     }
@@ -270,12 +270,12 @@ TDatabaseFile::TRepairResult TDatabase::RepairDatabase()
     return result;
 }
 
-void TDatabase::CompactDatabase()
+void TDatabase::CompactDatabase(const TDatabaseFile::TProgress& progress)
 {
     const QString path = Database->FileName().isEmpty() ? DatabasePath() : Database->FileName();
     CloseTables();
     try {
-        TDatabaseFile::Compact(path, Schema());
+        TDatabaseFile::Compact(path, Schema(), progress);
     } catch (const TDatabaseFile::TRepairFailed&) {
         NotRepaired(path);
     }

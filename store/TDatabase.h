@@ -44,8 +44,9 @@ public:
 
     // Maintenance with the connection closed around it; the connection is open again afterwards and
     // the tables are closed (the program is restarted after these).
-    TDatabaseFile::TRepairResult RepairDatabase();
-    void CompactDatabase();
+    // progress is told how far the copy of the rows has come, in percent (see TDatabaseFile::Repair).
+    TDatabaseFile::TRepairResult RepairDatabase(const TDatabaseFile::TProgress& progress = {});
+    void CompactDatabase(const TDatabaseFile::TProgress& progress = {});
     // Closes the three tables, empties them, reopens them (readings, tests, customers).
     void EmptyTables();
 

@@ -1,5 +1,6 @@
 #include "StoreSql.h"
 
+#include "RegularFile.h"
 #include "TError.h"
 
 #include <algorithm>
@@ -418,6 +419,10 @@ sqlite3* OpenFile(const QString& fileName, bool create)
     if (info.exists() && info.isDir())
         throw TError(u"MsgDbIsFolder"_s, u"Database file '%1' is a folder"_s.arg(Native(fileName)),
                      {Native(fileName)});
+    // A pipe would hold the store in its first read for ever, a device would be read as a file.
+    if (info.exists() && !RegularFile::Is(fileName))
+        throw TError(u"MsgDbNotRegular"_s,
+                     u"Database file '%1' is not a regular file"_s.arg(Native(fileName)), {Native(fileName)});
     if (create && !info.exists() && !QFileInfo(info.absolutePath()).isDir())
         throw TError(
             u"MsgDbNoFolder"_s,

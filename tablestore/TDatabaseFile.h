@@ -101,11 +101,15 @@ public:
         QStringList report;
         qint64 rowsCopied = 0;
     };
-    static TRepairResult Repair(const QString& path, const QList<TTableDef>& schema);
+    // Told how far the copy of the rows has come, in percent, whenever that changes. The copy ends
+    // after a number of steps that grows with the size of the file, however its damage is spread.
+    using TProgress = std::function<void(int percent)>;
+    static TRepairResult Repair(const QString& path, const QList<TTableDef>& schema,
+                                const TProgress& progress = {});
     // Rebuilds a closed database file without its free space. A damaged file, or one without the
     // schema's tables, is repaired instead (see Repair), which leaves a fresh file just as compact;
     // returns true then.
-    static bool Compact(const QString& path, const QList<TTableDef>& schema);
+    static bool Compact(const QString& path, const QList<TTableDef>& schema, const TProgress& progress = {});
     // The same on this connection's file and schema; the connection must be closed.
     TRepairResult Repair() { return Repair(m_fileName, m_schema); }
     bool Compact() { return Compact(m_fileName, m_schema); }

@@ -6,16 +6,20 @@
 // and takes its place only when it is complete and passes the checks, so that a repair stopped
 // at any moment leaves the damaged file as it was.
 
+#include "RegularFile.h"
 #include "StoreSql.h"
 #include "TDatabaseFile.h"
 #include "TError.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace StoreSql;
@@ -98,10 +102,85 @@ QStringList SourceColumns(sqlite3* src, const QString& table)
     return names;
 }
 
+// The row ids a table of the damaged file spans, first and last, as far as its tree tells them;
+// the progress of the copy is measured along them. False when either cannot be read.
+bool RowIdSpan(sqlite3* src, const QString& table, qint64* first, qint64* last)
+{
+    auto end = [&](const char* order, qint64* id) {
+        TStmt st;
+        if (st.Prepare(src, "SELECT rowid FROM " + Quote(table) + " NOT INDEXED ORDER BY rowid " + order +
+                                " LIMIT 1") != SQLITE_OK ||
+            sqlite3_step(st.st) != SQLITE_ROW)
+            return false;
+        *id = sqlite3_column_int64(st.st, 0);
+        return true;
+    };
+    return end("ASC", first) && end("DESC", last) && *first <= *last;
+}
+
+// How far the copy has come, over every table, weighed by the row ids each spans: the readings,
+// which make up nearly all of a file, take nearly all of the bar.
+class TProgressMeter
+{
+public:
+    TProgressMeter(sqlite3* src, const QList<TTableDef>& schema, TDatabaseFile::TProgress report)
+        : m_report(std::move(report))
+    {
+        for (const TTableDef& def : schema) {
+            TSpan span;
+            const QString table = SourceTable(src, def.name);
+            if (!table.isEmpty() && RowIdSpan(src, table, &span.first, &span.last))
+                span.weight = double(span.last) - double(span.first) + 1;
+            m_total += span.weight;
+            m_spans.append(span);
+        }
+    }
+    // The copy of table number t (in schema order) stands at row id id.
+    void At(int t, qint64 id)
+    {
+        if (!m_report || m_total <= 0)
+            return;
+        double done = 0;
+        for (int i = 0; i < t; ++i)
+            done += m_spans[i].weight;
+        const TSpan& span = m_spans.value(t);
+        if (span.weight > 0)
+            done += std::clamp(double(id) - double(span.first), 0.0, span.weight);
+        const int percent = int(std::min(100.0, 100.0 * done / m_total));
+        if (percent != m_percent)
+            m_report(m_percent = percent);
+    }
+    void Done()
+    {
+        if (m_report && m_percent != 100)
+            m_report(m_percent = 100);
+    }
+
+private:
+    struct TSpan
+    {
+        qint64 first = 0, last = 0;
+        double weight = 0;
+    };
+    TDatabaseFile::TProgress m_report;
+    QList<TSpan> m_spans;
+    double m_total = 0;
+    int m_percent = -1;
+};
+
+// Rows right behind a damaged spot are looked up one by one before the search for the next place
+// the table reads again: the program numbers its rows without gaps, so a row the damaged part of
+// the tree no longer leads to is often still found by its id.
+constexpr int NearRows = 32;
+
 // Copies the readable rows of one table in row id order, the fields the definition and the damaged
 // file have in common, value by value; a value its field cannot hold goes over empty. Where the
-// scan meets damage it looks for the next row id it can read again and goes on from there.
-qint64 CopyRows(sqlite3* src, sqlite3* dst, const TTableDef& def, const QString& dstFile, QStringList& report)
+// scan meets damage it looks up the next few row ids one by one, then searches for the next row
+// id it can read again (in doubling steps, then halving), and goes on from there. A damaged tree may
+// hand out a row again or out of order; that counts as damage too, so that the copy only ever
+// moves on and ends after a number of steps that grows with the rows, not with their ids.
+qint64 CopyRows(sqlite3* src, sqlite3* dst, const TTableDef& def, const QString& dstFile, QStringList& report,
+                const std::function<void(qint64 id)>& progress)
 {
     const QString table = SourceTable(src, def.name);
     if (table.isEmpty()) {
@@ -120,71 +199,115 @@ qint64 CopyRows(sqlite3* src, sqlite3* dst, const TTableDef& def, const QString&
         dstNames += ", " + Quote(f.name);
         marks += ", ?";
     }
-    TStmt read, probe, write;
+    TStmt read, probe, point, write;
     // NOT INDEXED: an index holds the row ids too, and reading them there would pass over a
     // damaged page of the rows. The probe reads a whole row, so that where it finds one the copy
     // goes on from there.
-    const QByteArray from = " FROM " + Quote(table) + " NOT INDEXED WHERE rowid >= ? ORDER BY rowid";
-    if (read.Prepare(src, "SELECT rowid" + srcNames + from) != SQLITE_OK) {
+    const QByteArray columns = "SELECT rowid" + srcNames + " FROM " + Quote(table) + " NOT INDEXED";
+    if (read.Prepare(src, columns + " WHERE rowid >= ? ORDER BY rowid") != SQLITE_OK) {
         report.append(u"%1: not readable (%2)"_s.arg(def.name, QString::fromUtf8(sqlite3_errmsg(src))));
         return 0;
     }
-    probe.Prepare(src, "SELECT rowid" + srcNames + from + " LIMIT 1");
+    probe.Prepare(src, columns + " WHERE rowid >= ? ORDER BY rowid LIMIT 1");
+    point.Prepare(src, columns + " WHERE rowid = ?");
     if (write.Prepare(dst, "INSERT INTO " + Quote(def.name) + " (rowid" + dstNames + ") VALUES (?" + marks +
                                ")") != SQLITE_OK)
         Throw(dst, sqlite3_errcode(dst), dstFile);
 
+    qint64 copied = 0, emptied = 0, refused = 0;
+    // Copies the row a statement stands on.
+    auto copy = [&](sqlite3_stmt* from, qint64 id) {
+        sqlite3_reset(write.st);
+        sqlite3_bind_int64(write.st, 1, id);
+        for (int c = 0; c < fields.size(); ++c) {
+            sqlite3_value* v = sqlite3_column_value(from, c + 1);
+            if (StoredValueFits(fields[c], v)) {
+                sqlite3_bind_value(write.st, c + 2, v);
+            } else {
+                sqlite3_bind_null(write.st, c + 2);
+                ++emptied;
+            }
+        }
+        const int wrc = sqlite3_step(write.st);
+        if (wrc == SQLITE_DONE)
+            ++copied;
+        else if ((wrc & 0xff) == SQLITE_CONSTRAINT || (wrc & 0xff) == SQLITE_MISMATCH)
+            ++refused; // a row id the fresh table cannot take; the damaged copy keeps it
+        else
+            Throw(dst, wrc, dstFile);
+        if ((copied + refused) % 1024 == 0)
+            progress(id);
+    };
+    // The table reads from row id from on: its first row there (if any) comes whole and in order.
     auto readable = [&](qint64 from) {
         if (!probe.st)
             return false;
         sqlite3_reset(probe.st);
         sqlite3_bind_int64(probe.st, 1, from);
         const int rc = sqlite3_step(probe.st);
+        const bool ok = rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_int64(probe.st, 0) >= from);
         sqlite3_reset(probe.st);
-        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+        return ok;
+    };
+    // Copies the row of one id when it can be read on its own.
+    auto copyOne = [&](qint64 id) {
+        if (!point.st)
+            return false;
+        sqlite3_reset(point.st);
+        sqlite3_bind_int64(point.st, 1, id);
+        const bool found = sqlite3_step(point.st) == SQLITE_ROW && sqlite3_column_int64(point.st, 0) == id;
+        if (found)
+            copy(point.st, id);
+        sqlite3_reset(point.st);
+        return found;
     };
 
     constexpr qint64 Max = std::numeric_limits<qint64>::max();
     qint64 next = std::numeric_limits<qint64>::min();
-    qint64 copied = 0, emptied = 0, refused = 0;
     int gaps = 0;
-    for (;;) {
+    bool atEnd = false;
+    while (!atEnd) {
         sqlite3_reset(read.st);
         sqlite3_bind_int64(read.st, 1, next);
         int rc;
-        bool atEnd = false;
         while ((rc = sqlite3_step(read.st)) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(read.st, 0);
-            sqlite3_reset(write.st);
-            sqlite3_bind_int64(write.st, 1, id);
-            for (int c = 0; c < fields.size(); ++c) {
-                sqlite3_value* v = sqlite3_column_value(read.st, c + 1);
-                if (StoredValueFits(fields[c], v)) {
-                    sqlite3_bind_value(write.st, c + 2, v);
-                } else {
-                    sqlite3_bind_null(write.st, c + 2);
-                    ++emptied;
-                }
+            if (id < next) {
+                rc = SQLITE_CORRUPT; // a row again, or out of order
+                break;
             }
-            const int wrc = sqlite3_step(write.st);
-            if (wrc == SQLITE_DONE)
-                ++copied;
-            else if ((wrc & 0xff) == SQLITE_CONSTRAINT || (wrc & 0xff) == SQLITE_MISMATCH)
-                ++refused; // a row id the fresh table cannot take; the damaged copy keeps it
-            else
-                Throw(dst, wrc, dstFile);
+            copy(read.st, id);
             if (id == Max) {
                 atEnd = true;
                 break;
             }
             next = id + 1;
         }
+        sqlite3_reset(read.st);
         if (atEnd || rc == SQLITE_DONE)
             break;
-        // Damage from somewhere at or after next: find the first row id that reads again.
+        // Damage from somewhere at or after next.
         ++gaps;
-        sqlite3_reset(read.st);
-        qint64 bad = next, good = 0;
+        progress(next);
+        bool resumed = false;
+        qint64 id = next;
+        for (int k = 0; k < NearRows && !resumed && !atEnd; ++k) {
+            resumed = copyOne(id);
+            if (id == Max)
+                atEnd = true;
+            else if (!resumed)
+                ++id;
+        }
+        if (resumed) {
+            atEnd = id == Max;
+            next = atEnd ? id : id + 1;
+            continue;
+        }
+        if (atEnd)
+            break;
+        // Every id before id is damaged or missing: find the first one from which the table reads
+        // again.
+        qint64 bad = id - 1, good = 0;
         bool found = false;
         for (int k = 0; k < 64; ++k) {
             const qint64 step = qint64(1) << std::min(k, 62);
@@ -210,7 +333,6 @@ qint64 CopyRows(sqlite3* src, sqlite3* dst, const TTableDef& def, const QString&
         }
         next = good;
     }
-    sqlite3_reset(read.st);
     QString line = u"%1: %2 rows taken over"_s.arg(def.name).arg(copied);
     if (gaps)
         line += u", %1 damaged part(s) skipped"_s.arg(gaps);
@@ -224,7 +346,7 @@ qint64 CopyRows(sqlite3* src, sqlite3* dst, const TTableDef& def, const QString&
 
 // Builds the repaired file at dstPath from the damaged copy at srcPath.
 void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableDef>& schema,
-             TDatabaseFile::TRepairResult& result)
+             TDatabaseFile::TRepairResult& result, const TDatabaseFile::TProgress& progress)
 {
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
@@ -245,10 +367,14 @@ void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableD
         for (const TTableDef& def : schema)
             Exec(dst, CreateTableSql(def).constData(), dstPath);
 
+        TProgressMeter meter(src, schema, progress);
+        meter.At(0, std::numeric_limits<qint64>::min());
         Exec(dst, "BEGIN IMMEDIATE", dstPath);
-        for (const TTableDef& def : schema)
-            result.rowsCopied += CopyRows(src, dst, def, dstPath, result.report);
+        for (int t = 0; t < schema.size(); ++t)
+            result.rowsCopied +=
+                CopyRows(src, dst, schema[t], dstPath, result.report, [&](qint64 id) { meter.At(t, id); });
         Exec(dst, "COMMIT", dstPath);
+        meter.Done();
 
         for (const TTableDef& def : schema)
             for (const TIndexDef& index : def.indexes) {
@@ -285,10 +411,17 @@ void Rebuild(const QString& srcPath, const QString& dstPath, const QList<TTableD
 
 } // namespace
 
-TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QList<TTableDef>& schema)
+TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QList<TTableDef>& schema,
+                                                   const TProgress& progress)
 {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         throw TError(u"MsgDbNotFound"_s, u"Database file '%1' not found"_s.arg(Native(path)), {Native(path)});
+    if (QFileInfo(path).isDir())
+        throw TError(u"MsgDbIsFolder"_s, u"Database file '%1' is a folder"_s.arg(Native(path)),
+                     {Native(path)});
+    if (!RegularFile::Is(path))
+        throw TError(u"MsgDbNotRegular"_s, u"Database file '%1' is not a regular file"_s.arg(Native(path)),
+                     {Native(path)});
     if (schema.isEmpty())
         throw TError(
             u"Database file '%1' cannot be repaired: no table definitions given"_s.arg(Native(path)));
@@ -308,7 +441,7 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     }
     result.damagedCopy = damaged;
     try {
-        Rebuild(damaged, fresh, schema, result);
+        Rebuild(damaged, fresh, schema, result, progress);
         sqlite3* db = OpenFile(fresh, false);
         QString problem;
         bool sound = false;
@@ -343,7 +476,7 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     return result;
 }
 
-bool TDatabaseFile::Compact(const QString& path, const QList<TTableDef>& schema)
+bool TDatabaseFile::Compact(const QString& path, const QList<TTableDef>& schema, const TProgress& progress)
 {
     // A damaged file cannot be rebuilt in place: VACUUM stops at the first damaged page. The
     // repair writes a fresh file of every readable row, which is as compact as a rebuilt one.
@@ -364,6 +497,6 @@ bool TDatabaseFile::Compact(const QString& path, const QList<TTableDef>& schema)
     }
     CloseFile(db);
     if (damaged)
-        Repair(path, schema);
+        Repair(path, schema, progress);
     return damaged;
 }

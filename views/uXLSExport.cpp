@@ -1,12 +1,14 @@
 #include "uXLSExport.h"
 
 #include "OwnMessages.h"
+#include "RegularFile.h"
 #include "TError.h"
 #include "Win1252.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -512,16 +514,20 @@ QString ConvertCsvToXls(const QString& path)
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString outPath = (dot > slash ? path.left(dot) : path) + u".xls"_s;
 
+    // Something under the text file's name that is no regular file (a pipe, a device, a folder) is
+    // refused before the worksheet is made; a missing file leaves the worksheet with its BOF record.
+    QFile in(path);
+    if (QFileInfo::exists(path))
+        RegularFile::OpenForReading(in);
+
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(outPath, out.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
     records.Head();
     WriteRecords(out, outPath, records);
-
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw FileError(path, in.errorString(), false);
+    if (!in.isOpen())
+        RegularFile::OpenForReading(in);
 
     try {
         int row = 0;

@@ -1,10 +1,12 @@
 #include "TImage.h"
 
 #include "OwnMessages.h"
+#include "RegularFile.h"
 
 #include "TError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -19,7 +21,9 @@ void TImage::SetPicture(const QImage& picture)
 
 void TImage::LoadFromFile(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file(path);
+    RegularFile::OpenForReading(file);
+    QImageReader reader(&file);
     QImage picture = reader.read();
     if (picture.isNull()) {
         const QString shown = QDir::toNativeSeparators(path);

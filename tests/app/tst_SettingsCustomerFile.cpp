@@ -119,7 +119,8 @@ private slots:
     }
 
     // A customer list from a spreadsheet or a Linux editor is UTF-8, with or without byte-order
-    // mark; it gives the same customers as the program's own Windows-1252 file.
+    // mark; it gives the same customers as the program's own Windows-1252 file. The bytes decide,
+    // not the mark: some editors put it before Windows-1252 text.
     void importReadsUtf8LikeItsWindows1252Twin_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -127,12 +128,15 @@ private slots:
                                 "e 1;\xC3\x89lise \xE2\x82\xAC;\xC3\x81rp\xC3\xA1"
                                 "d\r\n8;Gr\xC3\xBC\xC3\x9F"
                                 "e\r\n";
-        QTest::newRow("Windows-1252") << QByteArray("7;M\xFCller & S\xF6hne;Stra\xDF"
-                                                    "e 1;\xC9lise \x80;\xC1rp\xE1"
-                                                    "d\r\n8;Gr\xFC\xDF"
-                                                    "e\r\n");
+        const QByteArray cp1252 = "7;M\xFCller & S\xF6hne;Stra\xDF"
+                                  "e 1;\xC9lise \x80;\xC1rp\xE1"
+                                  "d\r\n8;Gr\xFC\xDF"
+                                  "e\r\n";
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QTest::newRow("Windows-1252") << cp1252;
+        QTest::newRow("Windows-1252 with byte-order mark") << bom + cp1252;
         QTest::newRow("UTF-8") << utf8;
-        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + utf8;
+        QTest::newRow("UTF-8 with byte-order mark") << bom + utf8;
     }
     void importReadsUtf8LikeItsWindows1252Twin()
     {

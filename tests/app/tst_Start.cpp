@@ -230,6 +230,43 @@ private slots:
         QCOMPARE(third, 0);
     }
 
+    // The settings file and a language file in the data folder are links to files elsewhere: the
+    // program reads them through the links, and at its end the files they named are as they were;
+    // the links have given way to the program's own files.
+    void linksInTheDataFolderAreNeverWrittenThrough()
+    {
+        TTestHome home;
+        const QString settings = SettingsFile(home, u"tst_app"_s);
+        const QString language = QFileInfo(settings).absolutePath() + u"/Language.ENG"_s;
+        const QString passwd = home.path() + u"/elsewhere/passwd"_s;
+        const QString shared = home.path() + u"/elsewhere/Language.ENG"_s;
+        const QByteArray passwdBytes = "root:x:0:0:root:/root:/bin/bash\n[System]\nNoProt=1\n";
+        const QByteArray sharedBytes = "[SettingsFrm]\nButton3=Mend the database\n";
+        QVERIFY(WriteAll(passwd, passwdBytes));
+        QVERIFY(WriteAll(shared, sharedBytes));
+        QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        QVERIFY(QFile::link(passwd, settings));
+        QVERIFY(QFile::link(shared, language));
+
+        bool noProt = false;
+        const int status = RunProgramWith([&](TMainFrm& main) {
+            noProt = NoProt;
+            main.Quit1->trigger();
+        });
+        QCOMPARE(status, 0);
+        QVERIFY(noProt);
+        QCOMPARE(ReadAll(passwd), passwdBytes);
+        QCOMPARE(ReadAll(shared), sharedBytes);
+        for (const QString& path : {settings, language}) {
+            QVERIFY2(!QFileInfo(path).isSymLink() && QFileInfo(path).isFile(), qPrintable(path));
+        }
+        QVERIFY(ReadAll(settings).contains("[Main]\r\nLanguage=ENG\r\n"));
+        QVERIFY(ReadAll(settings).contains("[FirmenFrm]\r\n"));
+        // The key the link showed stays; the keys it lacked were added beside it.
+        QVERIFY(ReadAll(language).startsWith("[SettingsFrm]\r\nButton3=Mend the database\r\n"));
+        QVERIFY(ReadAll(language).contains("[MainFrm]\r\n"));
+    }
+
     // A second start while the program runs: the running one is called to the front, the user is
     // told in the saved language, and the second ends without a window and without writing a file.
     void secondStartWritesNothing()

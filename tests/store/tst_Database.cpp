@@ -6,12 +6,16 @@
 #include "TestMain.h"
 #include "uGlobal.h"
 
+#include <algorithm>
+#include <future>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +88,31 @@ QString IndexesText(const QList<TIndexDef>& indexes)
         parts.append(p);
     }
     return parts.join(u", "_s);
+}
+
+// The row ids of each table that read on their own, looked up one by one (ids 0 to 9999), with
+// a connection of its own that tolerates a damaged table list.
+QMap<QString, QList<qint64>> RowIdsReadableAlone(const QString& path)
+{
+    QMap<QString, QList<qint64>> ids;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    for (const char* table : {"KundenTable", "MessungenTable", "MessdatenTable"}) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("SELECT rowid, * FROM \"") + table + "\" WHERE rowid = ?";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        for (qint64 id = 0; id < 10000; ++id) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, id);
+            if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == id)
+                ids[QString::fromLatin1(table)].append(id);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ids;
 }
 
 } // namespace
@@ -315,6 +344,56 @@ private slots:
         QCOMPARE(db.MessungenTable->RecordCount(), 1);
         QVERIFY(db.MessdatenTable->RecordCount() > 2800);
         QVERIFY(db.MessdatenTable->RecordCount() < 3000);
+    }
+
+    // A file whose damaged tree hands out rows again and out of order, found by fuzzing: the repair
+    // used to go round for minutes. It ends, keeps every row that can still be read by its id, and
+    // tells how far it has come as it goes.
+    void repairOfATreeThatHandsOutRowsAgainEnds()
+    {
+        TTestHome home;
+        const QString path = TDatabase::DatabasePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(TQ5_FUZZ_REGRESS "/database/repair-runs-for-minutes.DB"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const QMap<QString, QList<qint64>> readable = RowIdsReadableAlone(path);
+        QVERIFY(readable.value(u"MessdatenTable"_s).size() > 200);
+
+        // Run aside, so that a repair that does not end fails the test instead of holding it.
+        struct TRun
+        {
+            std::promise<void> done;
+            QList<int> progress;
+            QString error;
+        };
+        auto run = std::make_shared<TRun>();
+        std::future<void> finished = run->done.get_future();
+        std::thread([run, path] {
+            try {
+                TDatabaseFile::Repair(path, TDatabase::Schema(), [&](int p) { run->progress.append(p); });
+            } catch (const std::exception& e) {
+                run->error = ErrorText(e);
+            }
+            run->done.set_value();
+        }).detach();
+        if (finished.wait_for(std::chrono::minutes(2)) != std::future_status::ready)
+            QFAIL("the repair has not ended after two minutes");
+        QVERIFY2(run->error.isEmpty(), qPrintable(run->error));
+
+        const QMap<QString, QList<qint64>> after = RowIdsReadableAlone(path);
+        for (auto it = readable.cbegin(); it != readable.cend(); ++it)
+            for (qint64 id : it.value())
+                QVERIFY2(after.value(it.key()).contains(id),
+                         qPrintable(u"%1 row %2 lost"_s.arg(it.key()).arg(id)));
+        TDatabase db;
+        QSignalSpy damaged(&db, &TDatabase::NeedRepair);
+        db.OpenTables(path);
+        QCOMPARE(damaged.count(), 0);
+        QCOMPARE(db.KundenTable->RecordCount(), 2);
+
+        QVERIFY(!run->progress.isEmpty());
+        QCOMPARE(run->progress.last(), 100);
+        QVERIFY(std::is_sorted(run->progress.cbegin(), run->progress.cend()));
     }
 
     // A file without the program's tables, as a first start stopped between the file and its tables
