@@ -1,4 +1,5 @@
 # Fails when a C++ file of the tree differs from what clang-format makes of it.
+cmake_minimum_required(VERSION 3.25) # symbolic links are not followed (a Wine prefix links to /)
 file(GLOB_RECURSE files ${ROOT}/*.cpp ${ROOT}/*.h)
 list(FILTER files EXCLUDE REGEX "/build[^/]*/")
 set(bad "")
