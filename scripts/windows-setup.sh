@@ -36,7 +36,8 @@ done | sort -u | while read -r dll; do
     comdlg32.dll|winspool.drv|imm32.dll|winmm.dll|ws2_32.dll|version.dll|netapi32.dll|userenv.dll|\
     uxtheme.dll|dwmapi.dll|shlwapi.dll|msvcrt.dll|mpr.dll|setupapi.dll|wtsapi32.dll|d3d9.dll|\
     d3d11.dll|dxgi.dll|dwrite.dll|d2d1.dll|crypt32.dll|iphlpapi.dll|secur32.dll|bcrypt.dll|\
-    authz.dll|ntdll.dll|comctl32.dll|dnsapi.dll|rpcrt4.dll|opengl32.dll|oleacc.dll) ;;
+    authz.dll|ntdll.dll|comctl32.dll|dnsapi.dll|rpcrt4.dll|opengl32.dll|oleacc.dll|shcore.dll|\
+    winhttp.dll|usp10.dll|ncrypt.dll|normaliz.dll) ;;
     *) echo "$dll" ;;
   esac
 done)
