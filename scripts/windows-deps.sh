@@ -8,6 +8,12 @@ packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools 
   wine64 wine libwine-dev nsis xvfb fonts-dejavu-core xdotool x11-apps imagemagick ninja-build cmake tcl dpkg-dev xz-utils)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+# NSIS makes a 32-bit setup program: Wine runs it with its 32-bit half (wine32, from i386).
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  $sudo apt-get update -qq
+fi
+packages+=(wine32:i386)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
