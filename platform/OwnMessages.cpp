@@ -1,4 +1,5 @@
 #include "OwnMessages.h"
+#include "Platform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,7 +152,8 @@ bool FolderIsReadOnly(const QString& folder)
     if (!existing.isDir())
         return false;
     const QStorageInfo storage(existing.absoluteFilePath());
-    return !existing.isWritable() || (storage.isValid() && storage.isReadOnly());
+    return !Platform::FolderTakesFiles(existing.absoluteFilePath()) ||
+           (storage.isValid() && storage.isReadOnly());
 }
 
 QString FileErrorReason(const QString& path, bool writing)
@@ -169,7 +171,7 @@ QString FileErrorReason(const QString& path, bool writing)
     // A folder that is missing because the one above it takes no files is no matter of a missing
     // folder: the user may not write there.
     if (!folder.exists())
-        return writing && !QFileInfo(existing).isWritable() ? u"MsgAccessDenied"_s : u"MsgNotFound"_s;
+        return writing && !Platform::FolderTakesFiles(existing) ? u"MsgAccessDenied"_s : u"MsgNotFound"_s;
     if (!writing && !file.exists())
         return u"MsgNotFound"_s;
     // A folder under the file's name: no file can be read or written there, whatever the rights.
@@ -178,7 +180,9 @@ QString FileErrorReason(const QString& path, bool writing)
     // A pipe, a device or a socket under the file's name (a link counts as what it names).
     if (file.exists() && !file.isFile())
         return u"MsgNotRegular"_s;
-    if (writing ? (file.exists() ? !file.isWritable() : !folder.isWritable()) : !file.isReadable())
+    if (writing
+            ? (file.exists() ? !file.isWritable() : !Platform::FolderTakesFiles(folder.absoluteFilePath()))
+            : !file.isReadable())
         return u"MsgAccessDenied"_s;
     if (writing && storage.isValid() && storage.bytesAvailable() == 0)
         return u"MsgDiskFull"_s;

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -518,6 +519,34 @@ QString TempFolder()
     if (!out.endsWith(u'/'))
         out += u'/';
     return out;
+}
+
+bool FolderTakesFiles(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+#ifdef Q_OS_WIN
+    if (!info.isWritable()) // the read-only attribute
+        return false;
+    const QString stem = info.absoluteFilePath() + u"/~tq5probe-"_s + QString::number(GetCurrentProcessId());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::wstring probe = ToWide(stem + u'-' + QString::number(attempt) + u".tmp"_s);
+        // Gone again when closed, whatever happens to the program.
+        const HANDLE h = CreateFileW(
+            probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+#else
+    return info.isWritable();
+#endif
 }
 
 } // namespace Platform

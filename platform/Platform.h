@@ -259,4 +259,9 @@ public:
 // The system's folder for temporary files, with a trailing "/".
 QString TempFolder();
 
+// True when a new file can be made in the folder. Linux asks the system (permissions, a read-only
+// mount, the immutable flag); Windows makes and drops a probe file, since the folder's read-only
+// attribute, which is all Qt looks at, says nothing about the user's access rights.
+bool FolderTakesFiles(const QString& folder);
+
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "StoreSql.h"
 
+#include "Platform.h"
 #include "RegularFile.h"
 #include "TError.h"
 
@@ -447,7 +448,7 @@ sqlite3* OpenFile(const QString& fileName, bool create)
                          {Native(fileName)});
         // Beside the file the store keeps its write-ahead log; a folder that allows no new files
         // would let every change fail later.
-        if (!QFileInfo(info.absolutePath()).isWritable())
+        if (!Platform::FolderTakesFiles(info.absolutePath()))
             throw TError(
                 u"MsgDbFolderReadOnly"_s,
                 u"Database file '%1' cannot be changed: its folder is read-only"_s.arg(Native(fileName)),

@@ -100,7 +100,7 @@ struct TChildJob
         const QByteArray job = qgetenv("TQ5_STORE_CHILD");
         if (job.isEmpty())
             return;
-        const QString path = QString::fromLocal8Bit(qgetenv("TQ5_STORE_FILE"));
+        const QString path = qEnvironmentVariable("TQ5_STORE_FILE"); // Unicode on Windows too
         int rc = 2;
         try {
             if (job == "hold")

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "Immutable.h"
 #include "StoreFixture.h"
 #include "TError.h"
 #include "TestEnv.h"
@@ -65,6 +66,7 @@ bool Damage(const QString& path, int page)
     return file.write(QByteArray(4096, '\xA5')) == 4096;
 }
 
+#ifndef _WIN32
 // Every folder from here up gets "others may pass", so that an unprivileged child reaches the file.
 void LetOthersPass(const QString& folder)
 {
@@ -73,6 +75,7 @@ void LetOthersPass(const QString& folder)
         QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::ExeOther | QFileDevice::ReadOther);
     }
 }
+#endif
 
 } // namespace
 
@@ -315,7 +318,6 @@ private slots:
         QVERIFY(f.db.TableExists(u"People"_s));
     }
 
-#ifndef _WIN32 // the child gives up root's rights (setuid); Wine run by root has none to give up
     void readOnlyFileOrFolderIsRefusedInItsOwnWords_data()
     {
         QTest::addColumn<bool>("folderReadOnly");
@@ -332,6 +334,24 @@ private slots:
         f.OpenTables(false);
         f.AddPerson(u"kept"_s);
         f.db.Close();
+#ifdef _WIN32
+        // Windows: the file's read-only attribute, or a folder that takes no new files. Under Wine
+        // run by the host's root neither binds; the immutable flag behind the drive does instead.
+        const QString target = folderReadOnly ? f.Folder() : f.Path();
+        bool immutable = false;
+        if (PermissionsBind()) {
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else {
+            immutable = SetImmutable(target, true);
+            QVERIFY2(immutable, "the immutable flag cannot be set");
+        }
+        const QByteArray out = ChildProcess::Run("open", f.Path());
+        if (immutable)
+            SetImmutable(target, false);
+        QFile::setPermissions(target,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#else
+        // The child gives up root's rights (setuid) to meet the read-only file as a user does.
         LetOthersPass(f.Folder());
         const auto rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -342,10 +362,10 @@ private slots:
         const QByteArray out = ChildProcess::Run("open", f.Path());
         QFile::setPermissions(f.Folder(), rw | x);
         QFile::setPermissions(f.Path(), rw);
+#endif
         QCOMPARE(QString::fromUtf8(out), u"error:"_s + error.arg(QDir::toNativeSeparators(f.Path())));
         QCOMPARE(CountRowsInFile(f.Path(), u"People"_s), 1);
     }
-#endif
 
     void fullDiskEndsTheTransactionWithoutLosingCommittedRows()
     {
