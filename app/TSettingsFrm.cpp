@@ -571,8 +571,7 @@ void TSettingsFrm::Button8Click()
             for (const QFileInfo& entry : present) {
                 const QString path = QDir::toNativeSeparators(entry.absoluteFilePath());
                 SetStatus(MsgF(u"MsgDeleting"_s, {path}));
-                QFile::remove(entry.absoluteFilePath());
-                if (QFileInfo::exists(entry.absoluteFilePath())) {
+                if (!RemoveCardFile(entry)) {
                     busy.Restore();
                     Dialogs::Information(this, kTitle, MsgF(u"MsgDeleteFailed"_s, {path}));
                     finish();

@@ -356,7 +356,7 @@ bool ClearCard(const QString& root, TWaitFrm* waitFrm)
         const int count = int(entries.size());
         TWaitScope wait(Msg(u"Label32"_s), 0, count == 0 ? 10 : count, waitFrm);
         for (int k = 0; k < count; ++k) {
-            if (!QFile::remove(entries[k].filePath()))
+            if (!RemoveCardFile(entries[k]))
                 failed = true;
             wait.Step(k);
         }
@@ -364,6 +364,19 @@ bool ClearCard(const QString& root, TWaitFrm* waitFrm)
     if (waitFrm)
         waitFrm->setCursor(previous);
     return !failed;
+}
+
+bool RemoveCardFile(const QFileInfo& entry)
+{
+    const QString path = entry.absoluteFilePath();
+    if (!entry.isSymLink())
+        QFile::setPermissions(path,
+                              QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    // Windows may report a deletion that happens only once every other handle is closed, or never
+    // (Wine on a file the host will not let go): what counts is that the file is gone.
+    QFile::remove(path);
+    const QFileInfo after(path);
+    return !after.exists() && !after.isSymLink();
 }
 
 QByteArray CustomerFileBytes(const QString& kn, const QString& k1, const QString& k2, const QString& k3,

@@ -79,6 +79,10 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
 // could not be deleted.
 bool ClearCard(const QString& root, TWaitFrm* waitFrm);
 
+// Removes one file from the card, a read-only one too (Windows refuses to delete those as they
+// are); a link goes itself and whatever it names is not touched. False when it is still there.
+bool RemoveCardFile(const QFileInfo& entry);
+
 // The six lines of a customer file: KN, K1 to K5, each value padded to 30 characters.
 QByteArray CustomerFileBytes(const QString& kn, const QString& k1, const QString& k2, const QString& k3,
                              const QString& k4, const QString& k5);

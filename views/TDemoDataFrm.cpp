@@ -276,12 +276,7 @@ void TDemoDataFrm::Button1Click()
         const int n = int(entries.size());
         for (int i = 1; i <= n; ++i) {
             StatusBar1->showMessage(MsgF(u"Label61"_s, {Number(i), Number(n)}));
-            const QString path = entries[i - 1].absoluteFilePath();
-            // Read-only files go as well. A link goes itself; whatever it names is not touched.
-            if (!entries[i - 1].isSymLink())
-                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
-                                                QFileDevice::WriteUser);
-            if (!QFile::remove(path))
+            if (!RemoveCardFile(entries[i - 1]))
                 Dialogs::Information(this, AppTitle(), Msg(u"Label62"_s));
         }
         StatusBar1->showMessage(Msg(u"Label63"_s));
