@@ -49,10 +49,13 @@ TCardMedium CheckedMedium(const QString& root, const QString& label)
         return std::none_of(text.begin(), text.end(),
                             [](QChar c) { return c.unicode() < 0x20 || c == u'\x7f'; });
     };
+    auto separator = [](QChar c) { return c == u'/' || c == u'\\'; };
     const bool unixRoot =
         root.startsWith(u'/') && root.endsWith(u'/') && root.size() > 1 && !root.contains(u"/../"_s);
-    const bool driveRoot = root.size() == 3 && root.at(0).isLetter() && root.at(1) == u':' &&
-                           (root.at(2) == u'/' || root.at(2) == u'\\');
+    // "E:/", or a folder a volume is mounted in ("C:/Karten/Leser/").
+    const bool driveRoot = root.size() >= 3 && root.at(0).isLetter() && root.at(1) == u':' &&
+                           separator(root.at(2)) && separator(root.back()) &&
+                           !QString(root).replace(u'\\', u'/').contains(u"/../"_s);
     if (!(unixRoot || driveRoot) || !clean(root) || !clean(label))
         return {};
     return {root, label};

@@ -192,6 +192,13 @@ private slots:
             << u"/media/anna/TQ5 CARD/"_s << u"TQ5 CARD"_s;
         QTest::newRow("Windows drive, no label")
             << QByteArray("DataDriveRoot=E:/\r\n") << u"E:/"_s << QString();
+        QTest::newRow("Windows volume in a folder")
+            << QByteArray("DataDriveRoot=C:\\Karten\\Leser\\\r\nDataDriveLabel=TQ5\r\n")
+            << u"C:\\Karten\\Leser\\"_s << u"TQ5"_s;
+        QTest::newRow("Windows path, no folder end")
+            << QByteArray("DataDriveRoot=C:/Karten\r\n") << QString() << QString();
+        QTest::newRow("Windows path climbs out")
+            << QByteArray("DataDriveRoot=C:\\Karten\\..\\Windows\\\r\n") << QString() << QString();
         QTest::newRow("none") << QByteArray() << QString() << QString();
         QTest::newRow("label alone") << QByteArray("DataDriveLabel=CARD\r\n") << QString() << QString();
         QTest::newRow("relative path")
