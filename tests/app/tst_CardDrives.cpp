@@ -159,7 +159,7 @@ private slots:
         case TDrive::FixedDisk:
             bait = home.MakeFolder(u"disk"_s);
             drives.Add(u'E', bait, Platform::TDriveType::Fixed, u"DATA"_s, u"EXT4"_s);
-            expected = u"Laufwerk E: DATA ("_s + bait + u") ist kein Wechseldatenträger."_s;
+            expected = u"Laufwerk E: DATA"_s + MountShown(bait) + u" ist kein Wechseldatenträger."_s;
             break;
         case TDrive::RootFolder:
             bait = home.MakeFolder(u"root"_s);

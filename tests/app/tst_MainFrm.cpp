@@ -9,6 +9,7 @@
 #include "uFormulare.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "Win1252.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
@@ -173,7 +174,7 @@ private slots:
         QTest::newRow("E with a card") << u"E"_s << u"Sicherheitsabfrage"_s
                                        << u"Vor Übertragung der Kunden werden alle Daten auf\r"
                                           u"der Karte in Laufwerk E: gelöscht. Fortfahren ?\r"
-                                          u"E: TQ5CARD (<card>)"_s;
+                                          u"E: TQ5CARD<mount>"_s;
     }
     void transferGuard()
     {
@@ -201,7 +202,7 @@ private slots:
         Platform::SetDriveProvider(nullptr);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, title);
-        QCOMPARE(dialogs.messages[0].text, QString(text).replace(u"<card>"_s, card));
+        QCOMPARE(dialogs.messages[0].text, QString(text).replace(u"<mount>"_s, MountShown(card)));
         QVERIFY(QFile::exists(card + u"/KEEP.DAT"_s));
     }
 
@@ -240,7 +241,8 @@ private slots:
             else
                 drives.Add(u'E', stick, Platform::TDriveType::Removable, u"STICK"_s);
             Platform::SetDriveProvider(&drives);
-            WriteSettings("[System]\r\nDataDrive=E\r\n" + medium.replace("<card>", card.toUtf8()));
+            // The settings file is Windows-1252, as the folder names in it (a user "Jürgen").
+            WriteSettings("[System]\r\nDataDrive=E\r\n" + medium.replace("<card>", Win1252::Encode(card)));
         });
         QVERIFY(rig.Show());
         rig.AddCustomer(u"1"_s);

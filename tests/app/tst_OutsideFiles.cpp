@@ -223,13 +223,13 @@ bool MakeEntry(TEntry entry, const QString& path, const QByteArray& content)
     case TEntry::Regular:
         return WriteAll(path, content);
     case TEntry::LinkToRegular:
-        return WriteAll(aside, content) && QFile::link(aside, path);
+        return WriteAll(aside, content) && MakeSymLink(aside, path);
     case TEntry::Pipe:
         return MakePipe(path);
     case TEntry::Folder:
         return QDir().mkpath(path);
     case TEntry::Device:
-        return QFileInfo::exists(u"/dev/null"_s) && QFile::link(u"/dev/null"_s, path);
+        return QFileInfo::exists(u"/dev/null"_s) && MakeSymLink(u"/dev/null"_s, path);
     }
     return false;
 }
@@ -266,7 +266,7 @@ private slots:
         const TReader r = Readers().value(reader);
         const QString path = r.place(*m_home);
         if (!MakeEntry(entry, path, r.content(*m_home)))
-            QSKIP("this system cannot make such an entry");
+            QSKIP("this system cannot make such an entry (tests/windows/linux-only.txt)");
         const bool read = entry == TEntry::Regular || (entry == TEntry::LinkToRegular && r.followsLinks);
 
         TPipeWatch watch(path);

@@ -171,7 +171,8 @@ private slots:
             ImportCustomers(*m_db->KundenTable, path);
             QFAIL("no error");
         } catch (const TError& e) {
-            QVERIFY2(e.message().contains(path) && e.message().contains(where), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)) && e.message().contains(where),
+                     qPrintable(e.message()));
         }
         QCOMPARE(m_db->KundenTable->RecordCount(), 1);
     }

@@ -261,7 +261,7 @@ private slots:
         dlg.Button6Click();
         QVERIFY(dialogs.Done());
         QCOMPARE(int(dialogs.messages[1].icon), int(Dialogs::Icon::Error));
-        QVERIFY(dialogs.messages[1].text.contains(path));
+        QVERIFY(dialogs.messages[1].text.contains(QDir::toNativeSeparators(path)));
         QCOMPARE(m_db->KundenTable->RecordCount(), 20);
     }
 

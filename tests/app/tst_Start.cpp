@@ -9,6 +9,8 @@
 #include "uShippedFiles.h"
 #include "WindowRegistry.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <QApplication>
 #include <QCryptographicHash>
@@ -16,7 +18,9 @@
 #include <QDirIterator>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -245,8 +249,8 @@ private slots:
         QVERIFY(WriteAll(passwd, passwdBytes));
         QVERIFY(WriteAll(shared, sharedBytes));
         QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
-        QVERIFY(QFile::link(passwd, settings));
-        QVERIFY(QFile::link(shared, language));
+        if (!MakeSymLink(passwd, settings) || !MakeSymLink(shared, language))
+            QSKIP("this system cannot make a symbolic link (tests/windows/linux-only.txt)");
 
         bool noProt = false;
         const int status = RunProgramWith([&](TMainFrm& main) {
@@ -276,10 +280,31 @@ private slots:
             WriteAll(SettingsFile(home, u"tst_app"_s),
                      "[Main]\r\nLanguage=FRA\r\n[System]\r\nDataDrive=E\r\n[FirmenFrm]\r\nEdit1=Erste\r\n"));
         InstallShippedFiles(); // as the first instance found them
-        auto first = std::make_unique<TInstanceGuard>(GetDataFolder());
-        QVERIFY(first->Acquire());
-        int calledForward = 0;
-        first->OnBringForward = [&] { ++calledForward; };
+        // The first instance answers from a thread of its own, as another program would: the
+        // second one's call must not need this thread's event loop (on Windows a pipe write
+        // completes only once the other side reads).
+        QThread firstThread;
+        firstThread.start();
+        QObject firstHome;
+        firstHome.moveToThread(&firstThread);
+        auto inFirst = [&](const std::function<void()>& work) {
+            QMetaObject::invokeMethod(&firstHome, work, Qt::BlockingQueuedConnection);
+        };
+        std::unique_ptr<TInstanceGuard> first;
+        std::atomic<int> calledForward = 0;
+        bool acquired = false;
+        const QString folder = GetDataFolder();
+        inFirst([&] {
+            first = std::make_unique<TInstanceGuard>(folder);
+            first->OnBringForward = [&] { ++calledForward; };
+            acquired = first->Acquire();
+        });
+        const auto endFirst = qScopeGuard([&] {
+            inFirst([&] { first.reset(); });
+            firstThread.quit();
+            firstThread.wait();
+        });
+        QVERIFY(acquired);
         const QStringList before = FilesBelow(home.path());
 
         TScriptedDialogs dialogs;
@@ -297,11 +322,11 @@ private slots:
         QCOMPARE(dialogs.messages[0].text,
                  u"TQ5 Report est déjà en cours d'exécution.\rSa fenêtre a été mise au premier plan."_s);
         QVERIFY(Windows::All().isEmpty());
-        QTRY_COMPARE(calledForward, 1);
+        QTRY_COMPARE(calledForward.load(), 1);
         QCOMPARE(FilesBelow(home.path()), before);
 
         // Once the first has ended, the next start is the only one again.
-        first.reset();
+        inFirst([&] { first.reset(); });
         TInstanceGuard next(GetDataFolder());
         QVERIFY(next.Acquire());
     }

@@ -110,10 +110,13 @@ THostResult RunHostTool(const QString& program, const QStringList& args, int tim
         return result;
     }
     file.close();
-    QProcess shell;
-    shell.start(u"Z:/bin/sh"_s, {HostPath(scriptFile)});
-    shell.waitForFinished(timeoutMs);
+    // Wine runs a host program outside itself: the process it reports ends at once or never, so
+    // the shell is left to itself and the status file tells when the tool is done.
     const QDeadlineTimer deadline(timeoutMs);
+    if (!QProcess::startDetached(u"Z:/bin/sh"_s, {HostPath(scriptFile)})) {
+        result.error = u"cannot start the host's shell"_s;
+        return result;
+    }
     const QString statusFile = dir.filePath(u"status"_s);
     while (!QFile::exists(statusFile) && !deadline.hasExpired())
         QThread::msleep(20);

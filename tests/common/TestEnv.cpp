@@ -69,6 +69,17 @@ QString MountShown(const QString& folder)
 #endif
 }
 
+bool MakeSymLink(const QString& target, const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(target);
+    Q_UNUSED(path);
+    return false;
+#else
+    return QFile::link(target, path);
+#endif
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

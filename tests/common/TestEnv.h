@@ -29,6 +29,10 @@ private:
 // on Windows, where the drive letter says where it is.
 QString MountShown(const QString& folder);
 
+// Makes a symbolic link at path naming target; false on Windows, where QFile::link makes a
+// shortcut (.lnk) that no file system call follows (tests/windows/linux-only.txt).
+bool MakeSymLink(const QString& target, const QString& path);
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 // Writes bytes to a file, creating its folders; fails the test through QVERIFY in the caller.

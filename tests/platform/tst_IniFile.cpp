@@ -198,10 +198,8 @@ private slots:
     void plantedLinkDoesNotRedirectTheWrite_data()
     {
         QTest::addColumn<QString>("linkName");
-#ifndef _WIN32 // Windows makes a shortcut, which no write follows
         QTest::newRow("fixed temporary name") << u"settings.ini.new~"_s;
         QTest::newRow("QSaveFile-like name") << u"settings.ini.XXXXXX"_s;
-#endif
     }
     void plantedLinkDoesNotRedirectTheWrite()
     {
@@ -211,7 +209,8 @@ private slots:
         QVERIFY(WriteAll(path, "[Main]\r\nLanguage=DEU\r\n"));
         QVERIFY(WriteAll(victim, "keep me\n"));
         QFile::remove(File(linkName));
-        QVERIFY(QFile::link(victim, File(linkName)));
+        if (!MakeSymLink(victim, File(linkName)))
+            QSKIP("this system cannot make a symbolic link (tests/windows/linux-only.txt)");
         TIniFile(path).WriteString(u"Main"_s, u"Language"_s, u"FRA"_s);
         QCOMPARE(ReadAll(victim), QByteArray("keep me\n"));
         QCOMPARE(ReadAll(path), QByteArray("[Main]\r\nLanguage=FRA\r\n"));

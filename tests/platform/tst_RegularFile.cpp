@@ -36,21 +36,21 @@ bool MakeEntry(TKind kind, const QString& path, const QByteArray& content)
     case TKind::Regular:
         return WriteAll(path, content);
     case TKind::LinkToRegular:
-        return WriteAll(aside, content) && QFile::link(aside, path);
+        return WriteAll(aside, content) && MakeSymLink(aside, path);
     case TKind::Missing:
         return true;
     case TKind::DanglingLink:
-        return QFile::link(aside, path);
+        return MakeSymLink(aside, path);
     case TKind::Folder:
         return QDir().mkpath(path);
     case TKind::LinkToFolder:
-        return QDir().mkpath(aside) && QFile::link(aside, path);
+        return QDir().mkpath(aside) && MakeSymLink(aside, path);
     case TKind::Pipe:
         return MakePipe(path);
     case TKind::LinkToPipe:
-        return MakePipe(aside) && QFile::link(aside, path);
+        return MakePipe(aside) && MakeSymLink(aside, path);
     case TKind::LinkToDevice:
-        return QFileInfo(u"/dev/null"_s).exists() && QFile::link(u"/dev/null"_s, path);
+        return QFileInfo(u"/dev/null"_s).exists() && MakeSymLink(u"/dev/null"_s, path);
     }
     return false;
 }
@@ -93,7 +93,7 @@ private slots:
         QFETCH(QString, reason);
         const QString path = m_home->path() + u"/kunden.txt"_s;
         if (!MakeEntry(kind, path, "1;Meier\r\n"))
-            QSKIP("this system cannot make such an entry");
+            QSKIP("this system cannot make such an entry (tests/windows/linux-only.txt)");
         TPipeWatch watch(path);
 
         QCOMPARE(RegularFile::Is(path), regular);
@@ -118,7 +118,7 @@ private slots:
         QFETCH(bool, regular);
         const QString path = m_home->path() + u"/TQ5Report.INI"_s;
         if (!MakeEntry(kind, path, "[Main]\r\nLanguage=DEU\r\n"))
-            QSKIP("this system cannot make such an entry");
+            QSKIP("this system cannot make such an entry (tests/windows/linux-only.txt)");
         TPipeWatch watch(path);
 
         TIniFile ini(path);
@@ -150,7 +150,8 @@ private slots:
         const QByteArray content = "root:x:0:0:root:/root:/bin/bash\n[Main]\nLanguage=DEU\n";
         if (!target.isEmpty())
             QVERIFY(WriteAll(named, content));
-        QVERIFY(QFile::link(named, path));
+        if (!MakeSymLink(named, path))
+            QSKIP("this system cannot make such an entry (tests/windows/linux-only.txt)");
 
         TIniFile ini(path);
         QCOMPARE(ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s), target.isEmpty() ? u"ENG"_s : u"DEU"_s);

@@ -9,6 +9,7 @@
 #include "TSignPad.h"
 #include "uGlobal.h"
 
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -34,9 +35,22 @@ void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons button
 // Signs on the pad that the next modal window is, stroke by stroke, and takes the signature over.
 void SignOnPad(const QList<QList<QPoint>>& strokes, bool clearFirst = false)
 {
-    QTimer::singleShot(0, [strokes, clearFirst] {
+    // Looks for the pad until it is up (a platform may activate it a little later), so that a pad
+    // that never comes fails the test instead of holding it.
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, strokes, clearFirst] {
         auto* pad = qobject_cast<TSignPad*>(QApplication::activeModalWidget());
-        QVERIFY(pad);
+        if (!pad) {
+            if (++*waited < 1000)
+                return;
+            timer->deleteLater();
+            QWidget* other = QApplication::activeModalWidget();
+            QFAIL(qPrintable(u"no signature pad after 10 s; the modal window is %1"_s.arg(
+                other ? QString::fromLatin1(other->metaObject()->className()) : u"none"_s)));
+        }
+        timer->stop();
+        timer->deleteLater();
         auto draw = [&](const QList<QList<QPoint>>& lines) {
             for (const QList<QPoint>& stroke : lines) {
                 Send(pad->Area, QEvent::MouseButtonPress, stroke.first(), Qt::LeftButton);
@@ -52,6 +66,7 @@ void SignOnPad(const QList<QList<QPoint>>& strokes, bool clearFirst = false)
         draw(strokes);
         pad->TakeButton->click();
     });
+    timer->start(10);
 }
 
 // The lines of a PDF ("x1 y1 m / x2 y2 l / w / S"), in millimetres from the sheet's top left.

@@ -96,7 +96,8 @@ QMap<QString, QList<qint64>> RowIdsReadableAlone(const QString& path)
 {
     QMap<QString, QList<qint64>> ids;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr); // SQLite names files in UTF-8
     sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
     for (const char* table : {"KundenTable", "MessungenTable", "MessdatenTable"}) {
         sqlite3_stmt* st = nullptr;

@@ -25,10 +25,8 @@ fail() {
 step() { echo "end-to-end: $*" >&2; }
 
 step "fresh prefix"
-wineboot -i >/dev/null 2>&1
-ln -sfn "$work/card" "$WINEPREFIX/dosdevices/e:"
-wine reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d floppy /f >/dev/null 2>&1
-wineserver -w
+. scripts/wine-prefix.sh
+wine_fresh_prefix "e:$work/card" || fail "no fresh prefix"
 
 step "silent install"
 wine "$setup" /S || fail "the setup program ended with status $?"

@@ -267,8 +267,10 @@ TKill TKillRun::KillAt(double ms)
     child.start();
     QByteArray output;
     QElapsedTimer clock;
+    // Windows' text mode ends the child's lines with CR LF.
+    auto read = [&] { output += child.readAllStandardOutput().replace("\r\n", "\n"); };
     while (!output.contains("start\n") && child.waitForReadyRead(120000))
-        output += child.readAllStandardOutput();
+        read();
     if (!output.contains("start\n")) {
         child.kill();
         child.waitForFinished();
@@ -280,13 +282,13 @@ TKill TKillRun::KillAt(double ms)
     if (ms < 1e9) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
         if (child.state() == QProcess::Running && !child.waitForFinished(0)) {
-            child.kill(); // SIGKILL
+            child.kill(); // SIGKILL; TerminateProcess on Windows
             kill.killed = true;
         }
     }
     child.waitForFinished(-1);
     const double took = clock.nsecsElapsed() / 1e6;
-    output += child.readAllStandardOutput();
+    read();
     if (!kill.killed) {
         // Not killed: the work itself must have ended well.
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !output.contains("done")) {

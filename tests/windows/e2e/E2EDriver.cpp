@@ -131,7 +131,16 @@ private:
             return Fail(u"no progress after 240 s in step %1"_s.arg(int(m_step)));
         if (AnswerBox())
             return;
-        if (QApplication::activeModalWidget()) // some other dialog of the program is busy
+        if (QWidget* modal = QApplication::activeModalWidget()) { // some other dialog is busy
+            if (modal != m_lastModal)
+                Log(u"waiting for %1 \"%2\""_s.arg(QString::fromLatin1(modal->metaObject()->className()),
+                                                   modal->windowTitle()));
+            m_lastModal = modal;
+            return;
+        }
+        // A step that runs the program's own event loop (an import with its questions) comes back
+        // here through the timer: then only boxes are answered, the step is not taken again.
+        if (m_busy)
             return;
         QWidget* main = VisibleTopLevel([](QWidget* w) { return w->objectName() == u"MainFrm"_s; });
         switch (m_step) {
@@ -146,9 +155,11 @@ private:
             if (!load)
                 return Fail(u"no \"Von Karte laden\" button"_s);
             Log(u"press "_s + load->text());
-            load->click(); // runs the import to its end, answering its questions through the timer
-            Log(u"import ended"_s);
             m_step = OpenReport;
+            m_busy = true;
+            load->click(); // runs the import to its end, answering its questions through the timer
+            m_busy = false;
+            Log(u"import ended"_s);
             return;
         }
         case OpenReport: {
@@ -159,8 +170,10 @@ private:
             if (choice->currentText().isEmpty())
                 return Fail(u"no report offered for the current test (was anything imported?)"_s);
             Log(u"report: "_s + choice->currentText());
-            show->click();
             m_step = TakeOver;
+            m_busy = true;
+            show->click();
+            m_busy = false;
             return;
         }
         case TakeOver: {
@@ -183,8 +196,10 @@ private:
                 return Fail(u"no \"PDF erzeugen\" button"_s);
             m_started = QDateTime::currentDateTime().addSecs(-2);
             Log(u"press "_s + pdf->text());
-            pdf->click();
             m_step = KeepPdf;
+            m_busy = true;
+            pdf->click();
+            m_busy = false;
             return;
         }
         case KeepPdf: {
@@ -219,6 +234,8 @@ private:
     TStep m_step = WaitForMain;
     int m_ticks = 0;
     QWidget* m_form = nullptr;
+    QWidget* m_lastModal = nullptr;
+    bool m_busy = false;
     QDateTime m_started;
 };
 
