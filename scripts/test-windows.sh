@@ -17,21 +17,15 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A user name with umlauts: the profile, documents and temporary folders then carry them too.
 export USER="Jürgen" LOGNAME="Jürgen"
-wineserver -k 2>/dev/null || true
-rm -rf "$WINEPREFIX"
 echo "test-windows: making a fresh Wine prefix in $WINEPREFIX" >&2
-wineboot -i >/dev/null 2>&1
 card="$root/build-win/wine-card"
 rm -rf "$card" && mkdir -p "$card"
-ln -sfn "$card" "$WINEPREFIX/dosdevices/e:"
-ln -sfn "$root/build-win/wine-no-medium" "$WINEPREFIX/dosdevices/f:"
-wine reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d floppy /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Wine\Drives' /v f: /t REG_SZ /d floppy /f >/dev/null 2>&1
-wineserver -w
+. scripts/wine-prefix.sh
+wine_fresh_prefix "e:$card" "f:$root/build-win/wine-no-medium"
 export TQ5_WINE_CARD_DRIVE=E TQ5_WINE_CARD_FOLDER="$card" TQ5_WINE_EMPTY_DRIVE=F
 
 echo "test-windows: tests that run on Linux only, and why (tests/windows/linux-only.txt):" >&2
-grep -v '^#' tests/windows/linux-only.txt | sed '/^$/d; s/^/  /' >&2
+sed '1,3d; s/^/  /' tests/windows/linux-only.txt >&2
 
 # Wine's processes start slower than Linux ones: the timeouts get room for that.
 ctest --test-dir build-win --output-on-failure --timeout 1200 -j"${JOBS:-$(nproc)}" "$@"

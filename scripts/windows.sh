@@ -63,6 +63,10 @@ mkdir -p "$qt/lib/fonts"
 cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf \
   "$qt/lib/fonts/"
 
+# Qt's German and French words (buttons of message boxes, file dialogs), where the Windows Qt looks.
+mkdir -p "$qt/translations"
+cp -u /usr/share/qt6/translations/qtbase_de.qm /usr/share/qt6/translations/qtbase_fr.qm "$qt/translations/"
+
 # SQLite's amalgamation from Debian's source package (with Debian's patches applied).
 sqlite="$cache/sqlite-$(dpkg-query -W -f='${Version}' libsqlite3-dev)"
 if [ ! -f "$sqlite/sqlite3.c" ]; then
@@ -95,6 +99,19 @@ if [ ! -f "$harfbuzz/src/harfbuzz-subset.cc" ]; then
 fi
 
 export TQ5_WIN_QT="$qt"
+# The build lists each test executable's classes by running it under Wine: in a prefix of the
+# build's own (not the user's ~/.wine), made again when an earlier one was left half made.
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX="$(pwd)/build-win/wine-build"
+  if [ ! -f "$WINEPREFIX/.tq5-ready" ]; then
+    echo "windows: making the build's Wine prefix $WINEPREFIX" >&2
+    rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+    WINEDEBUG=-all wineboot -i >/dev/null 2>&1
+    wineserver -w
+    WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || { echo "windows: Wine does not start in $WINEPREFIX" >&2; exit 1; }
+    touch "$WINEPREFIX/.tq5-ready"
+  fi
+fi
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTQ5_WIN_QT="$qt" \
   -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DTQ5_SQLITE_SOURCE="$sqlite" -DTQ5_HARFBUZZ_SOURCE="$harfbuzz" \
