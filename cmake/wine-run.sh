@@ -5,7 +5,8 @@
 # offscreen platform given on its command line, writes its results into a file (Wine does not
 # pass QtTest's output through a pipe reliably) and the file is shown afterwards.
 #   TQ5_WIN_QT     the Qt for Windows folder (default: the cache scripts/windows.sh builds)
-#   WINEPREFIX     the Wine prefix (scripts/test-windows.sh makes a fresh one per run)
+#   WINEPREFIX     the Wine prefix (scripts/test-windows.sh makes a fresh one per run; default:
+#                  the build's own, build-win/wine-build)
 # Wine hands no variable named QT_... to a Windows program; the offscreen platform's fonts are found
 # in the Qt folder's lib/fonts, which scripts/windows.sh fills.
 set -uo pipefail
@@ -17,6 +18,15 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 exe="$1"
 shift
+# Without a prefix of its own, a program of the build runs in the build's prefix
+# (build-win/wine-build, made by scripts/windows.sh), not in the user's ~/.wine.
+if [ -z "${WINEPREFIX:-}" ]; then
+  d=$(dirname "$(readlink -f "$exe")")
+  while [ "$d" != / ]; do
+    if [ -f "$d/wine-build/.tq5-ready" ]; then export WINEPREFIX="$d/wine-build"; break; fi
+    d=$(dirname "$d")
+  done
+fi
 is_test=0
 for a in "$@"; do [ "$a" = "-class" ] && is_test=1; done
 if [ $is_test -eq 0 ]; then

@@ -184,9 +184,8 @@ private slots:
 
         // Not stored: the defaults written on closing hold no trace of it.
         form->hide();
-        QFile settings(GetSettingsFileName());
-        QVERIFY(settings.open(QIODevice::ReadOnly));
-        const QByteArray stored = settings.readAll();
+        // Read and let go: Windows lets nobody replace a file another handle holds open.
+        const QByteArray stored = ReadAll(GetSettingsFileName());
         QVERIFY(stored.contains("CheckBox8"));
         QVERIFY(!stored.contains("Signature") && !stored.contains("Label55"));
 
