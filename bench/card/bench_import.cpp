@@ -24,6 +24,15 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h first
+#include <psapi.h>
+#endif
+
 #include "BenchTimer.h"
 
 using namespace Qt::StringLiterals;
@@ -189,6 +198,13 @@ TTimes RunBare(const QString& folder)
 
 long PeakRssKb()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -196,6 +212,7 @@ long PeakRssKb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+#endif
 }
 
 } // namespace
