@@ -35,7 +35,36 @@ if [ $is_test -eq 0 ]; then
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/tq5wine-XXXXXX.txt")
 trap 'rm -f "$out"' EXIT
-wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null
+# Two things Wine does now and then when several programs start and end at once, never seen when a
+# test runs alone: a program does not start at all (no result, "ShellExecuteEx failed"), or it
+# stays after its last result is written. The first is started once more; the second is ended 20 s
+# after its results, which then give the status, and the run says so.
+run_once() {
+  : >"$out"
+  wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null &
+  local pid=$! waited=0
+  while kill -0 $pid 2>/dev/null; do
+    if grep -q '^\*\*\*\*\*\*\*\*\* Finished testing of' "$out" 2>/dev/null; then
+      waited=$((waited + 1))
+      if [ $waited -gt 100 ]; then
+        echo "wine-run: $(basename "$exe") $* stayed 20 s after its last result; ended by the runner" >&2
+        kill -9 $pid 2>/dev/null
+        wait $pid 2>/dev/null
+        grep -q '^Totals: [0-9]* passed, 0 failed' "$out"
+        return $?
+      fi
+    fi
+    sleep 0.2
+  done
+  wait $pid
+}
+run_once "$@"
 status=$?
+if [ $status -ne 0 ] && [ ! -s "$out" ]; then
+  echo "wine-run: $(basename "$exe") did not start (status $status); starting it once more" >&2
+  sleep 2
+  run_once "$@"
+  status=$?
+fi
 cat "$out"
 exit $status
