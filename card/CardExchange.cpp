@@ -154,14 +154,6 @@ QString Letter(QChar letter)
     return letter.isNull() ? u" "_s : QString(letter);
 }
 
-QString CardRoot()
-{
-    const QString root = Platform::DriveRoot(DataDrive);
-    if (root.isEmpty())
-        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {Letter(DataDrive)});
-    return root;
-}
-
 QString AppTitle()
 {
     return QGuiApplication::applicationDisplayName();
@@ -206,6 +198,14 @@ bool CardExchangeBusy()
 Platform::TCardFault CardDriveFault(const Platform::TDriveInfo& drive, QString* folder)
 {
     return Platform::CardFault(drive, {GetDataFolder(), GetSpecialFolder(CSIDL_PERSONAL)}, folder);
+}
+
+QString CardRoot()
+{
+    const QString root = Platform::DriveRoot(DataDrive);
+    if (root.isEmpty())
+        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {Letter(DataDrive)});
+    return root;
 }
 
 QString DataDriveRefusal()
