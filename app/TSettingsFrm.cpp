@@ -12,6 +12,7 @@
 #include "TImage.h"
 #include "TIniFile.h"
 #include "TLangResFrm.h"
+#include "TWaitCursor.h"
 #include "TWaitFrm.h"
 #include "uCustomerFile.h"
 #include "uGlobal.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -35,23 +35,6 @@ namespace {
 
 const QString kSection = u"FirmenFrm"_s;
 const QString kTitle = u"TQ5 Report"_s;
-
-// The hourglass for its lifetime, or until Restore.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { Restore(); }
-    void Restore()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
 
 QWidget* WhitePage(QWidget* parent, const QString& name)
 {
@@ -434,7 +417,7 @@ void TSettingsFrm::Button3Click()
         TDatabase* db = TQ5Database();
         if (!db)
             throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
-        TBusyCursor busy;
+        TWaitCursor busy;
         {
             TWaitScope wait(Msg(u"Label85"_s), 0, 100);
             db->RepairDatabase([&](int percent) { wait.Step(percent); });
@@ -452,7 +435,7 @@ void TSettingsFrm::Button4Click()
         TDatabase* db = TQ5Database();
         if (!db)
             throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
-        TBusyCursor busy;
+        TWaitCursor busy;
         {
             // Only a damaged file takes long: it is repaired, and the copy of its rows is shown.
             TWaitScope wait(Msg(u"Label89"_s), 0, 100);
@@ -557,7 +540,7 @@ void TSettingsFrm::Button8Click()
             return;
         if (refused())
             return;
-        TBusyCursor busy;
+        TWaitCursor busy;
         auto finish = [&] {
             busy.Restore();
             SetStatus(QString());

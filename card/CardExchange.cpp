@@ -8,6 +8,7 @@
 #include "TDatabaseImpExpFrm.h"
 #include "TError.h"
 #include "TLangResFrm.h"
+#include "TWaitCursor.h"
 #include "TWaitFrm.h"
 #include "uGlobal.h"
 #include "WindowRegistry.h"
@@ -19,6 +20,8 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QWidget>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -85,18 +88,15 @@ private:
 class TCardRun
 {
 public:
-    TCardRun(const TCardHost& host, bool hourglass) : m_block(host.inputWindows), m_hourglass(hourglass)
+    TCardRun(const TCardHost& host, bool hourglass) : m_block(host.inputWindows)
     {
         g_busy = true;
-        if (m_hourglass && qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            m_hourglass = false;
+        if (hourglass)
+            m_hourglass.emplace();
     }
     ~TCardRun()
     {
-        if (m_hourglass)
-            QApplication::restoreOverrideCursor();
+        m_hourglass.reset();
         g_busy = false;
     }
     TCardRun(const TCardRun&) = delete;
@@ -104,7 +104,7 @@ public:
 
 private:
     TInputBlock m_block;
-    bool m_hourglass;
+    std::optional<TWaitCursor> m_hourglass;
 };
 
 // Hides the lists for its lifetime.
@@ -154,14 +154,6 @@ QString Letter(QChar letter)
     return letter.isNull() ? u" "_s : QString(letter);
 }
 
-QString CardRoot()
-{
-    const QString root = Platform::DriveRoot(DataDrive);
-    if (root.isEmpty())
-        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {Letter(DataDrive)});
-    return root;
-}
-
 QString AppTitle()
 {
     return QGuiApplication::applicationDisplayName();
@@ -206,6 +198,14 @@ bool CardExchangeBusy()
 Platform::TCardFault CardDriveFault(const Platform::TDriveInfo& drive, QString* folder)
 {
     return Platform::CardFault(drive, {GetDataFolder(), GetSpecialFolder(CSIDL_PERSONAL)}, folder);
+}
+
+QString CardRoot()
+{
+    const QString root = Platform::DriveRoot(DataDrive);
+    if (root.isEmpty())
+        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {Letter(DataDrive)});
+    return root;
 }
 
 QString DataDriveRefusal()

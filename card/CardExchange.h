@@ -50,6 +50,9 @@ Platform::TCardFault CardDriveFault(const Platform::TDriveInfo& drive, QString* 
 // empty when the drive may serve as the card. A blank letter, a missing drive or a drive without
 // medium is no refusal here, unless a medium was chosen: each operation says so in its own words.
 QString DataDriveRefusal();
+// The root folder of the card drive (DataDrive); throws MsgDriveNotFound, naming the letter (a
+// blank for none), when the drive cannot be found.
+QString CardRoot();
 
 // The button "Von Karte laden": checks the card drive (DataDrive), imports every measurement file
 // of the card and writes the duration into the protocol; tests that found no customer to go to are

@@ -1,5 +1,7 @@
 #include "ChartTicks.h"
 
+#include "DayNumber.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -78,14 +80,9 @@ QString FormatValue(double value, double step)
 
 QString FormatDateTime(double days, const QString& format)
 {
-    double whole = std::floor(days);
-    qint64 msecs = qint64(std::llround((days - whole) * 86400000.0));
-    if (msecs >= 86400000) {
-        whole += 1;
-        msecs -= 86400000;
-    }
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs));
+    QDate date;
+    QTime time;
+    DaysToDateTime(days, &date, &time);
 
     QString out;
     const qsizetype n = format.size();

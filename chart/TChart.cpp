@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
 const QColor Silver(192, 192, 192);
 constexpr double TickLength = 4;
 constexpr double LabelGap = 3;
@@ -64,22 +63,6 @@ void DrawLines(QPainter* p, const QRectF& rect, const QString& text, Qt::Alignme
 }
 
 } // namespace
-
-double DateTimeToDays(const QDateTime& moment)
-{
-    return double(DayZero.daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QDateTime DaysToDateTime(double days)
-{
-    double whole = std::floor(days);
-    qint64 msecs = std::llround((days - whole) * 86400000.0);
-    if (msecs >= 86400000) {
-        whole += 1;
-        msecs -= 86400000;
-    }
-    return QDateTime(DayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
-}
 
 // ---- series
 

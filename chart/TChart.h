@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DayNumber.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -12,11 +14,6 @@
 #include <vector>
 
 class QPainter;
-
-// Date-times on the chart's time axis are wall-clock moments counted in days from
-// 30.12.1899 00:00 (the fraction is the time of day), without any time zone.
-double DateTimeToDays(const QDateTime& moment);
-QDateTime DaysToDateTime(double days);
 
 // A line drawn point to point through (moment, value) pairs in the order they were added.
 class TLineSeries

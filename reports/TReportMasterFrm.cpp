@@ -1,5 +1,6 @@
 #include "TReportMasterFrm.h"
 
+#include "DayNumber.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
 #include "OwnMessages.h"
@@ -69,14 +70,6 @@ QColor PageColour()
 QString Shown(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-// A reading's moment on the chart's time axis, as DateTimeToDays gives it, without building a
-// date-time for each of a million readings.
-double Days(QDate date, QTime time)
-{
-    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
-    return double(date.toJulianDay() - dayZero) + time.msecsSinceStartOfDay() / 86400000.0;
 }
 
 } // namespace
@@ -730,7 +723,9 @@ void TReportMasterFrm::FillChart(TChart* chart)
                     throw OwnMessages::Error(u"MsgNoTime"_s, {Shown(time)});
                 if (value.typeId() != QMetaType::Double)
                     throw OwnMessages::Error(u"MsgNoFloat"_s, {Shown(value)});
-                series->AddXY(Days(date.toDate(), time.toTime()), value.toDouble());
+                // From the date and the time as they are, without building a date-time for each of a
+                // million readings.
+                series->AddXY(DateTimeToDays(date.toDate(), time.toTime()), value.toDouble());
                 return true;
             });
         } catch (...) {

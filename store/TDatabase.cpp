@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +30,24 @@ TFieldDef Of(const QString& name, TFieldType type)
 TIndexDef Index(const QString& name, const QStringList& fields, TIndexOptions options = {})
 {
     return {name, fields, options};
+}
+
+// Runs work as one transaction: committed when it ends, rolled back when it throws. Inside a
+// transaction the caller holds, it is part of that one, and the caller commits or rolls back.
+template <typename F> void InOneTransaction(TDatabaseFile& db, F&& work)
+{
+    const bool own = !db.InTransaction();
+    if (own)
+        db.StartTransaction();
+    try {
+        std::forward<F>(work)();
+        if (own)
+            db.Commit();
+    } catch (...) {
+        if (own && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
 }
 
 } // namespace
@@ -302,20 +322,11 @@ void TDatabase::DeleteCurrentMeasurement()
         throw TError(u"MsgEmptyTable"_s,
                      u"MessungenTable: Cannot perform this operation on an empty dataset"_s,
                      {u"MessungenTable"_s});
-    const bool own = !Database->InTransaction();
-    if (own)
-        Database->StartTransaction();
-    try {
+    InOneTransaction(*Database, [&] {
         Database->Execute(u"DELETE FROM \"MessdatenTable\" WHERE \"MESSDATENID\" = ?"_s,
                           {MessungenTable->FieldByName(u"MESSUNGENID"_s).AsInteger()});
         MessungenTable->Delete();
-        if (own)
-            Database->Commit();
-    } catch (...) {
-        if (own && Database->InTransaction())
-            Database->Rollback();
-        throw;
-    }
+    });
 }
 
 void TDatabase::DeleteCurrentCustomer()
@@ -323,21 +334,12 @@ void TDatabase::DeleteCurrentCustomer()
     if (KundenTable->IsEmpty())
         throw TError(u"MsgEmptyTable"_s, u"KundenTable: Cannot perform this operation on an empty dataset"_s,
                      {u"KundenTable"_s});
-    const bool own = !Database->InTransaction();
-    if (own)
-        Database->StartTransaction();
-    try {
+    InOneTransaction(*Database, [&] {
         const int id = KundenTable->FieldByName(u"KUNDENID"_s).AsInteger();
         Database->Execute(u"DELETE FROM \"MessdatenTable\" WHERE \"MESSDATENID\" IN "
                           u"(SELECT \"MESSUNGENID\" FROM \"MessungenTable\" WHERE \"MKUNDENID\" = ?)"_s,
                           {id});
         Database->Execute(u"DELETE FROM \"MessungenTable\" WHERE \"MKUNDENID\" = ?"_s, {id});
         KundenTable->Delete();
-        if (own)
-            Database->Commit();
-    } catch (...) {
-        if (own && Database->InTransaction())
-            Database->Rollback();
-        throw;
-    }
+    });
 }

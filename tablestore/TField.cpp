@@ -1,5 +1,6 @@
 #include "TField.h"
 
+#include "DayNumber.h"
 #include "TError.h"
 #include "TTable.h"
 #include "TTableImpl.h"
@@ -92,9 +93,6 @@ TableStore::TTextConversion& Conversion()
                                          DefaultParseTime};
     return c;
 }
-
-// Days since 30.12.1899 with the time of day as fraction, the usual date-time number.
-constexpr qint64 DayZero = 2415019; // Julian day of 30.12.1899
 
 } // namespace
 
@@ -243,10 +241,11 @@ double TField::AsFloat() const
                          {v.toString()});
         return d;
     }
+    // Dates and times as day numbers (DayNumber.h), a time of day on day 0.
     case TFieldType::Date:
-        return v.toDate().isValid() ? double(v.toDate().toJulianDay() - DayZero) : 0.0;
+        return v.toDate().isValid() ? DateTimeToDays(v.toDate(), QTime(0, 0)) : 0.0;
     case TFieldType::Time:
-        return v.toTime().isValid() ? v.toTime().msecsSinceStartOfDay() / 86400000.0 : 0.0;
+        return v.toTime().isValid() ? DateTimeToDays(DayZero(), v.toTime()) : 0.0;
     case TFieldType::Boolean:
         return v.toBool() ? 1 : 0;
     default:
@@ -300,7 +299,7 @@ QDateTime TField::AsDateTime() const
     case TFieldType::Date:
         return IsNull() ? QDateTime() : QDateTime(AsDate(), QTime(0, 0));
     case TFieldType::Time:
-        return IsNull() ? QDateTime() : QDateTime(QDate(1899, 12, 30), AsTime());
+        return IsNull() ? QDateTime() : QDateTime(DayZero(), AsTime());
     default:
         return {};
     }

@@ -54,14 +54,6 @@ bool CardAllowed(QWidget* parent)
     return refusal.isEmpty();
 }
 
-QString CardRoot()
-{
-    const QString root = Platform::DriveRoot(DataDrive);
-    if (root.isEmpty())
-        throw OwnMessages::Error(u"MsgDriveNotFound"_s, {DataDrive == u' ' ? QString() : QString(DataDrive)});
-    return root;
-}
-
 QString Number(int n)
 {
     return QString::number(n);

@@ -9,12 +9,12 @@
 #include "TPageBuilder.h"
 #include "TPageRules.h"
 #include "TSignature.h"
+#include "TWaitCursor.h"
 #include "uPDF.h"
 
 #include <exception>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -178,16 +178,6 @@ public:
 
 private:
     TPdfProgress* m_progress;
-};
-
-// The hourglass for its lifetime; the cursor shown before comes back when it goes.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 } // namespace

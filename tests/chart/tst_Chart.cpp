@@ -1,4 +1,5 @@
 #include "ChartTicks.h"
+#include "DayNumber.h"
 #include "TChart.h"
 #include "TestMain.h"
 
@@ -309,6 +310,35 @@ private slots:
         const QDateTime moment(QDate(2024, 3, 5), QTime(9, 7, 3, 250));
         QCOMPARE(ChartTicks::FormatDateTime(DateTimeToDays(moment), format), text);
         QCOMPARE(DaysToDateTime(DateTimeToDays(moment)), moment);
+    }
+
+    // The time axis counts days from 30.12.1899 00:00, the time of day as the fraction; back from a
+    // day number the time is rounded to the millisecond.
+    void dayNumbers_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::newRow("day zero") << 0.0 << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+        QTest::newRow("before day zero") << -0.25 << QDateTime(QDate(1899, 12, 29), QTime(18, 0));
+        QTest::newRow("no 29.2.1900") << 61.0 << QDateTime(QDate(1900, 3, 1), QTime(0, 0));
+        QTest::newRow("time of day") << 45356.37989872685
+                                     << QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3, 250));
+        QTest::newRow("rounds up to midnight")
+            << 45356.99999999999 << QDateTime(QDate(2024, 3, 6), QTime(0, 0));
+    }
+    void dayNumbers()
+    {
+        QFETCH(double, days);
+        QFETCH(QDateTime, moment);
+        QCOMPARE(DaysToDateTime(days), moment);
+        QVERIFY2(std::abs(DateTimeToDays(moment) - days) < 1e-9,
+                 qPrintable(QString::number(DateTimeToDays(moment), 'f', 12)));
+        QDate date;
+        QTime time;
+        DaysToDateTime(days, &date, &time);
+        QCOMPARE(date, moment.date());
+        QCOMPARE(time, moment.time());
+        QVERIFY(std::abs(DateTimeToDays(date, time) - days) < 1e-9);
     }
 
     void backgroundPictureCentredInPlot_data()

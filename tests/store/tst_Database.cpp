@@ -483,6 +483,55 @@ private slots:
         QCOMPARE(db.Database->Execute(u"DELETE FROM MessdatenTable"_s), 0); // no reading was left behind
     }
 
+    // A delete that fails half-way leaves every row in place. On its own it rolls back what it had
+    // done; inside a transaction of the caller it leaves that transaction open for the caller.
+    void failedDeleteLeavesEveryRow_data()
+    {
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<bool>("callersTransaction");
+        QTest::newRow("customer") << true << false;
+        QTest::newRow("customer in caller's transaction") << true << true;
+        QTest::newRow("test") << false << false;
+        QTest::newRow("test in caller's transaction") << false << true;
+    }
+    void failedDeleteLeavesEveryRow()
+    {
+        QFETCH(bool, customer);
+        QFETCH(bool, callersTransaction);
+        TTestHome home;
+        const QString path = TDatabase::DatabasePath();
+        TDatabase db;
+        db.OpenOrCreate(path);
+        AddCustomer(db, u"A"_s);
+        AddTest(db, {QDate(2010, 1, 1), QTime(1, 0), u"1"_s, u"a1"_s}, 5);
+        // The last step of each delete, the row under the table's cursor, is refused by the file.
+        const QString last = customer ? u"KundenTable"_s : u"MessungenTable"_s;
+        db.Database->Execute(
+            u"CREATE TRIGGER \"Refuse\" BEFORE DELETE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
+                .arg(last));
+        if (callersTransaction)
+            db.Database->StartTransaction();
+        bool thrown = false;
+        try {
+            if (customer)
+                db.DeleteCurrentCustomer();
+            else
+                db.DeleteCurrentMeasurement();
+        } catch (const std::exception&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(db.Database->InTransaction(), callersTransaction);
+        if (callersTransaction)
+            db.Database->Rollback();
+        // What the file holds, read anew.
+        db.CloseTables();
+        db.OpenTables(path);
+        QCOMPARE(db.KundenTable->RecordCount(), 1);
+        QCOMPARE(db.MessungenTable->RecordCount(), 1);
+        QCOMPARE(db.MessdatenTable->RecordCount(), 5);
+    }
+
     void emptyingKeepsTablesAndLinks()
     {
         TTestHome home;
