@@ -35,28 +35,15 @@ if [ $is_test -eq 0 ]; then
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/tq5wine-XXXXXX.txt")
 trap 'rm -f "$out"' EXIT
-# Two things Wine does now and then when several programs start and end at once, never seen when a
-# test runs alone: a program does not start at all (no result, "ShellExecuteEx failed"), or it
-# stays after its last result is written. The first is started once more; the second is ended 20 s
-# after its results, which then give the status, and the run says so.
+# The Wine server outlives the program that started it and keeps the standard output that program
+# had: ctest, which waits for the test's output to end, would then wait for the whole run. A server
+# is started here first, with no output of its own to hold (it goes on when one runs already).
+wineserver -p 30 </dev/null >/dev/null 2>&1 || true
+# Now and then, when several programs start at once, Wine does not start one ("ShellExecuteEx
+# failed", no result at all): that one is started once more, and the run says so.
 run_once() {
   : >"$out"
-  wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null &
-  local pid=$! waited=0
-  while kill -0 $pid 2>/dev/null; do
-    if grep -q '^\*\*\*\*\*\*\*\*\* Finished testing of' "$out" 2>/dev/null; then
-      waited=$((waited + 1))
-      if [ $waited -gt 100 ]; then
-        echo "wine-run: $(basename "$exe") $* stayed 20 s after its last result; ended by the runner" >&2
-        kill -9 $pid 2>/dev/null
-        wait $pid 2>/dev/null
-        grep -q '^Totals: [0-9]* passed, 0 failed' "$out"
-        return $?
-      fi
-    fi
-    sleep 0.2
-  done
-  wait $pid
+  wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null
 }
 run_once "$@"
 status=$?
