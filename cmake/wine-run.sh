@@ -35,15 +35,16 @@ if [ $is_test -eq 0 ]; then
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/tq5wine-XXXXXX.txt")
 trap 'rm -f "$out"' EXIT
-# The Wine server outlives the program that started it and keeps the standard output that program
-# had: ctest, which waits for the test's output to end, would then wait for the whole run. A server
-# is started here first, with no output of its own to hold (it goes on when one runs already).
-wineserver -p 30 </dev/null >/dev/null 2>&1 || true
+# The Wine server keeps copies of the files a program's standard output and error were, for as long
+# as it runs: were they ctest's pipe, ctest would wait for the whole run. The program writes into a
+# file, which is shown afterwards.
+log=$(mktemp "${TMPDIR:-/tmp}/tq5wine-XXXXXX.log")
+trap 'rm -f "$out" "$log"' EXIT
 # Now and then, when several programs start at once, Wine does not start one ("ShellExecuteEx
 # failed", no result at all): that one is started once more, and the run says so.
 run_once() {
   : >"$out"
-  wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null
+  wine "$exe" "$@" -platform offscreen -o "$(winpath "$out"),txt" </dev/null >"$log" 2>&1
 }
 run_once "$@"
 status=$?
@@ -53,5 +54,5 @@ if [ $status -ne 0 ] && [ ! -s "$out" ]; then
   run_once "$@"
   status=$?
 fi
-cat "$out"
+cat "$log" "$out"
 exit $status
