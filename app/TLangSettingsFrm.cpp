@@ -1,11 +1,11 @@
-#include "TLangSettingsFrm.h"
+#include "app/TLangSettingsFrm.h"
 
-#include "ErrorGuard.h"
-#include "TDatabaseFrm.h"
-#include "uFormulare.h"
-#include "uGlobal.h"
-#include "uLanguage.h"
-#include "WindowRegistry.h"
+#include "browser/TDatabaseFrm.h"
+#include "reports/uFormulare.h"
+#include "shell/ErrorGuard.h"
+#include "shell/uGlobal.h"
+#include "shell/uLanguage.h"
+#include "shell/WindowRegistry.h"
 
 #include <QSignalBlocker>
 #include <QVBoxLayout>

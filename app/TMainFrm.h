@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDatabaseFrm.h"
-#include "TReportContext.h"
+#include "browser/TDatabaseFrm.h"
+#include "reports/TReportContext.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "TApplicationStart.h"
+#include "app/TApplicationStart.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
-#include "uCustomerFile.h"
+#include "app/uCustomerFile.h"
 
-#include "OwnMessages.h"
-#include "RegularFile.h"
-#include "TDatabaseFile.h"
-#include "TError.h"
-#include "TTable.h"
-#include "Win1252.h"
+#include "platform/OwnMessages.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TTable.h"
 
 #include <algorithm>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "uInstanceGuard.h"
+#include "app/uInstanceGuard.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "uShippedFiles.h"
+#include "app/uShippedFiles.h"
 
-#include "uGlobal.h"
-#include "uLanguage.h"
+#include "shell/uGlobal.h"
+#include "shell/uLanguage.h"
 
 #include <QDir>
 #include <QFile>

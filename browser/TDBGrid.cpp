@@ -1,4 +1,4 @@
-#include "TDBGrid.h"
+#include "browser/TDBGrid.h"
 
 #include <algorithm>
 #include <QFont>

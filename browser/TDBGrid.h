@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TTable.h"
-#include "TTableModel.h"
+#include "tablestore/TTable.h"
+#include "tablestore/TTableModel.h"
 
 #include <QList>
 #include <QTableView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDBGrid.h"
-#include "TFieldLink.h"
+#include "browser/TDBGrid.h"
+#include "browser/TFieldLink.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "TFieldLink.h"
+#include "browser/TFieldLink.h"
 
-#include "ErrorGuard.h"
-#include "TTable.h"
+#include "shell/ErrorGuard.h"
+#include "tablestore/TTable.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "TWheelToArrowKeys.h"
+#include "browser/TWheelToArrowKeys.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

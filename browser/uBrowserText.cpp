@@ -1,4 +1,4 @@
-#include "uBrowserText.h"
+#include "browser/uBrowserText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "uGlyphs.h"
+#include "browser/uGlyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform.h"
-#include "TTable.h"
+#include "platform/Platform.h"
+#include "tablestore/TTable.h"
 
 #include <functional>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "ImportRecords.h"
+#include "card/ImportRecords.h"
 
-#include "MeasurementFile.h"
-#include "OwnMessages.h"
-#include "TError.h"
-#include "uGlobal.h"
+#include "card/MeasurementFile.h"
+#include "platform/OwnMessages.h"
+#include "platform/TError.h"
+#include "shell/uGlobal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "MeasurementFile.h"
+#include "card/MeasurementFile.h"
 
-#include "OwnMessages.h"
-#include "TError.h"
-#include "Win1252.h"
+#include "platform/OwnMessages.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
 
 #include <QFileDevice>
 #include <QIODevice>

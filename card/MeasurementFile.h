@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "TError.h"
+#include "platform/TError.h"
 
 class QIODevice;
 

@@ -1,14 +1,14 @@
-#include "TCardImport.h"
+#include "card/TCardImport.h"
 
-#include "CardExchange.h"
-#include "MeasurementFile.h"
-#include "OwnMessages.h"
-#include "RegularFile.h"
-#include "TBulkAppender.h"
-#include "TError.h"
-#include "TLangResFrm.h"
-#include "TTable.h"
-#include "uGlobal.h"
+#include "card/CardExchange.h"
+#include "card/MeasurementFile.h"
+#include "platform/OwnMessages.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "shell/TLangResFrm.h"
+#include "shell/uGlobal.h"
+#include "tablestore/TBulkAppender.h"
+#include "tablestore/TTable.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportRecords.h"
+#include "card/ImportRecords.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "TDatabaseImpExpFrm.h"
+#include "card/TDatabaseImpExpFrm.h"
 
-#include "WindowRegistry.h"
+#include "shell/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCardImport.h"
+#include "card/TCardImport.h"
 
 #include <QWidget>
 

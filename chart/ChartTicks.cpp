@@ -1,6 +1,6 @@
-#include "ChartTicks.h"
+#include "chart/ChartTicks.h"
 
-#include "DayNumber.h"
+#include "platform/DayNumber.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
-#include "TChart.h"
+#include "chart/TChart.h"
 
-#include "ChartTicks.h"
+#include "chart/ChartTicks.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

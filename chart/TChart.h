@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DayNumber.h"
+#include "platform/DayNumber.h"
 
 #include <QColor>
 #include <QDateTime>

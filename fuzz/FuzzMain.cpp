@@ -4,8 +4,8 @@
 //   fuzz_<target> -tq5_seeds=DIR   writes the target's seed corpus into DIR and ends
 //   fuzz_<target> [libFuzzer options] CORPUS...
 
-#include "FuzzSeeds.h"
-#include "FuzzTargets.h"
+#include "fuzz/FuzzSeeds.h"
+#include "fuzz/FuzzTargets.h"
 
 #include <cstdio>
 #include <cstdlib>

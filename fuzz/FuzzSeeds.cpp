@@ -1,6 +1,6 @@
-#include "FuzzSeeds.h"
+#include "fuzz/FuzzSeeds.h"
 
-#include "FuzzTargets.h"
+#include "fuzz/FuzzTargets.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
-#include "TPdfFontFile.h"
+#include "pdf/TPdfFontFile.h"
 
-#include "OwnMessages.h"
-#include "TError.h"
-#include "Win1252.h"
+#include "platform/OwnMessages.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
 
 #include <cmath>
 #include <hb-ot.h>

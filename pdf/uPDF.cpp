@@ -1,9 +1,9 @@
-#include "uPDF.h"
+#include "pdf/uPDF.h"
 
-#include "OwnMessages.h"
-#include "Platform.h"
-#include "TError.h"
-#include "Win1252.h"
+#include "platform/OwnMessages.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
 
 #include <algorithm>
 #include <cmath>

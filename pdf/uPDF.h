@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPdfFontFile.h"
+#include "pdf/TPdfFontFile.h"
 
 #include <array>
 #include <memory>

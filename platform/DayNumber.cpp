@@ -1,4 +1,4 @@
-#include "DayNumber.h"
+#include "platform/DayNumber.h"
 
 #include <cmath>
 

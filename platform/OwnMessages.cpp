@@ -1,5 +1,5 @@
-#include "OwnMessages.h"
-#include "Platform.h"
+#include "platform/OwnMessages.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFileInfo>

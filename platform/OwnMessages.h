@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TError.h"
+#include "platform/TError.h"
 
 #include <QString>
 #include <QStringList>

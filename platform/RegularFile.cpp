@@ -1,6 +1,6 @@
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
-#include "OwnMessages.h"
+#include "platform/OwnMessages.h"
 
 #include <QFileInfo>
 

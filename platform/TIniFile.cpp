@@ -1,10 +1,10 @@
-#include "TIniFile.h"
+#include "platform/TIniFile.h"
 
-#include "OwnMessages.h"
+#include "platform/OwnMessages.h"
 
-#include "RegularFile.h"
-#include "TError.h"
-#include "Win1252.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
 
 #include <filesystem>
 #include <QFile>

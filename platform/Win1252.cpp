@@ -1,4 +1,4 @@
-#include "Win1252.h"
+#include "platform/Win1252.h"
 
 namespace {
 // 0x80..0x9F; 0 marks the five bytes the set leaves undefined (decoded as the C1 control).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TReportMasterFrm.h"
+#include "reports/TReportMasterFrm.h"
 
 // The 21 report forms: each is its page description, read for its language.
 

@@ -1,9 +1,9 @@
-#include "ReportPdfOutput.h"
+#include "reports/ReportPdfOutput.h"
 
-#include "TIniFile.h"
-#include "TLangResFrm.h"
-#include "TWaitFrm.h"
-#include "uGlobal.h"
+#include "platform/TIniFile.h"
+#include "shell/TLangResFrm.h"
+#include "shell/TWaitFrm.h"
+#include "shell/uGlobal.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPdf.h"
+#include "reports/page/ReportPdf.h"
 
 class TWaitFrm;
 

@@ -1,4 +1,4 @@
-#include "TCheckMark.h"
+#include "reports/TCheckMark.h"
 
 #include <QPainter>
 

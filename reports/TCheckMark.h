@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPageChecks.h"
+#include "reports/page/TPageChecks.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uCompanyData.h"
+#include "shell/uCompanyData.h"
 
 #include <functional>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "TReportFormRegistry.h"
+#include "reports/TReportFormRegistry.h"
 
-#include "ReportForms.h"
-#include "uReportTypes.h"
+#include "reports/ReportForms.h"
+#include "reports/uReportTypes.h"
 
 #include <QHash>
 

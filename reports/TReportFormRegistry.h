@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TReportContext.h"
+#include "reports/TReportContext.h"
 
 #include <functional>
 #include <QString>

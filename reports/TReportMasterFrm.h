@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TPageDescription.h"
-#include "TReportContext.h"
+#include "reports/page/TPageDescription.h"
+#include "reports/TReportContext.h"
 
 #include <QDate>
 #include <QHash>

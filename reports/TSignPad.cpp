@@ -1,4 +1,4 @@
-#include "TSignPad.h"
+#include "reports/TSignPad.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "uFormulare.h"
+#include "reports/uFormulare.h"
 
-#include "uGlobal.h"
-#include "uReportTypes.h"
+#include "reports/uReportTypes.h"
+#include "shell/uGlobal.h"
 
 #include <array>
 #include <QComboBox>

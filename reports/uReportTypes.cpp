@@ -1,4 +1,4 @@
-#include "uReportTypes.h"
+#include "reports/uReportTypes.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "Dialogs.h"
+#include "shell/Dialogs.h"
 
-#include "uGlobal.h"
+#include "shell/uGlobal.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "OwnMessages.h"
-#include "TError.h"
+#include "platform/OwnMessages.h"
+#include "platform/TError.h"
+#include "shell/Dialogs.h"
 
 #include <exception>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "TDebugFrm.h"
+#include "shell/TDebugFrm.h"
 
-#include "WindowRegistry.h"
+#include "shell/WindowRegistry.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>

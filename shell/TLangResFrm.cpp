@@ -1,7 +1,7 @@
-#include "TLangResFrm.h"
+#include "shell/TLangResFrm.h"
 
-#include "OwnMessages.h"
-#include "WindowRegistry.h"
+#include "platform/OwnMessages.h"
+#include "shell/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 

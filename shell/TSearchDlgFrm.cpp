@@ -1,6 +1,6 @@
-#include "TSearchDlgFrm.h"
+#include "shell/TSearchDlgFrm.h"
 
-#include "WindowRegistry.h"
+#include "shell/WindowRegistry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

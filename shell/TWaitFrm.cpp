@@ -1,7 +1,7 @@
-#include "TWaitFrm.h"
+#include "shell/TWaitFrm.h"
 
-#include "Platform.h"
-#include "WindowRegistry.h"
+#include "platform/Platform.h"
+#include "shell/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

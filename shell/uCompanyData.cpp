@@ -1,6 +1,6 @@
-#include "uCompanyData.h"
+#include "shell/uCompanyData.h"
 
-#include "WindowRegistry.h"
+#include "shell/WindowRegistry.h"
 
 #include <QLineEdit>
 #include <QVariant>

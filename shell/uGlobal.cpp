@@ -1,12 +1,12 @@
-#include "uGlobal.h"
+#include "shell/uGlobal.h"
 
-#include "OwnMessages.h"
-#include "Platform.h"
-#include "RegularFile.h"
-#include "TError.h"
-#include "TIniFile.h"
-#include "TLangResFrm.h"
-#include "uLanguage.h"
+#include "platform/OwnMessages.h"
+#include "platform/Platform.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "platform/TIniFile.h"
+#include "shell/TLangResFrm.h"
+#include "shell/uLanguage.h"
 
 #include <algorithm>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
-#include "uLanguage.h"
+#include "shell/uLanguage.h"
 
-#include "Platform.h"
-#include "TError.h"
-#include "TIniFile.h"
-#include "uGlobal.h"
-#include "uQtTranslation.h"
-#include "WindowRegistry.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "platform/TIniFile.h"
+#include "shell/uGlobal.h"
+#include "shell/uQtTranslation.h"
+#include "shell/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>

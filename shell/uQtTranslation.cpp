@@ -1,4 +1,4 @@
-#include "uQtTranslation.h"
+#include "shell/uQtTranslation.h"
 
 #include <memory>
 #include <QCoreApplication>

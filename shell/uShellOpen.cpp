@@ -1,8 +1,8 @@
-#include "uShellOpen.h"
+#include "shell/uShellOpen.h"
 
-#include "Dialogs.h"
-#include "Platform.h"
-#include "TLangResFrm.h"
+#include "platform/Platform.h"
+#include "shell/Dialogs.h"
+#include "shell/TLangResFrm.h"
 
 #include <QDir>
 #include <QFileInfo>

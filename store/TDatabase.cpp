@@ -1,9 +1,9 @@
-#include "TDatabase.h"
+#include "store/TDatabase.h"
 
-#include "OwnMessages.h"
-#include "TError.h"
-#include "TLangResFrm.h"
-#include "uGlobal.h"
+#include "platform/OwnMessages.h"
+#include "platform/TError.h"
+#include "shell/TLangResFrm.h"
+#include "shell/uGlobal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TDatabaseFile.h"
-#include "TTable.h"
-#include "TTableModel.h"
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TTable.h"
+#include "tablestore/TTableModel.h"
 
 #include <functional>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "StoreSql.h"
+#include "tablestore/StoreSql.h"
 
-#include "Platform.h"
-#include "RegularFile.h"
-#include "TError.h"
+#include "platform/Platform.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
 
 #include <algorithm>
 #include <limits>

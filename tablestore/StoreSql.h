@@ -3,8 +3,8 @@
 // Plumbing shared by the connection, the cursor and the repair: statements, error texts, the
 // declared column types that carry our field types, and the way the file is opened.
 
-#include "TError.h"
-#include "TTableDefs.h"
+#include "platform/TError.h"
+#include "tablestore/TTableDefs.h"
 
 #include <QByteArray>
 #include <QDate>

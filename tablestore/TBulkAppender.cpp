@@ -1,7 +1,7 @@
-#include "TBulkAppender.h"
+#include "tablestore/TBulkAppender.h"
 
-#include "TError.h"
-#include "TTableImpl.h"
+#include "platform/TError.h"
+#include "tablestore/TTableImpl.h"
 
 #include <limits>
 #include <vector>

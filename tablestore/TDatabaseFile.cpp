@@ -1,8 +1,8 @@
-#include "TDatabaseFile.h"
+#include "tablestore/TDatabaseFile.h"
 
-#include "StoreSql.h"
-#include "TError.h"
-#include "TTable.h"
+#include "platform/TError.h"
+#include "tablestore/StoreSql.h"
+#include "tablestore/TTable.h"
 
 #include <map>
 #include <QDateTime>

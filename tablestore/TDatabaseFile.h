@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TError.h"
-#include "TTableDefs.h"
+#include "platform/TError.h"
+#include "tablestore/TTableDefs.h"
 
 #include <functional>
 #include <memory>

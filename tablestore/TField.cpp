@@ -1,9 +1,9 @@
-#include "TField.h"
+#include "tablestore/TField.h"
 
-#include "DayNumber.h"
-#include "TError.h"
-#include "TTable.h"
-#include "TTableImpl.h"
+#include "platform/DayNumber.h"
+#include "platform/TError.h"
+#include "tablestore/TTable.h"
+#include "tablestore/TTableImpl.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "TFieldEncoding.h"
+#include "tablestore/TFieldEncoding.h"
 
-#include "StoreSql.h"
-#include "TDatabaseFile.h"
-#include "TError.h"
-#include "TField.h"
-#include "TRowCache.h"
+#include "platform/TError.h"
+#include "tablestore/StoreSql.h"
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TField.h"
+#include "tablestore/TRowCache.h"
 
 #include <cmath>
 #include <limits>

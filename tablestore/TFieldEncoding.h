@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TTableDefs.h"
+#include "tablestore/TTableDefs.h"
 
 #include <QDate>
 #include <QTime>

@@ -6,10 +6,10 @@
 // and takes its place only when it is complete and passes the checks, so that a repair stopped
 // at any moment leaves the damaged file as it was.
 
-#include "RegularFile.h"
-#include "StoreSql.h"
-#include "TDatabaseFile.h"
-#include "TError.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "tablestore/StoreSql.h"
+#include "tablestore/TDatabaseFile.h"
 
 #include <algorithm>
 #include <filesystem>

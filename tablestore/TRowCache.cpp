@@ -1,7 +1,7 @@
-#include "TRowCache.h"
+#include "tablestore/TRowCache.h"
 
-#include "TError.h"
-#include "TTableImpl.h"
+#include "platform/TError.h"
+#include "tablestore/TTableImpl.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFieldEncoding.h"
+#include "tablestore/TFieldEncoding.h"
 
 #include <sqlite3.h>
 #include <string>

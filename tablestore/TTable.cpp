@@ -1,8 +1,8 @@
-#include "TTable.h"
+#include "tablestore/TTable.h"
 
-#include "StoreSql.h"
-#include "TError.h"
-#include "TTableImpl.h"
+#include "platform/TError.h"
+#include "tablestore/StoreSql.h"
+#include "tablestore/TTableImpl.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TDatabaseFile.h"
-#include "TField.h"
-#include "TTableDefs.h"
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TField.h"
+#include "tablestore/TTableDefs.h"
 
 #include <functional>
 #include <memory>

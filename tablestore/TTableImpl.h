@@ -3,10 +3,10 @@
 // The state of a cursor, shared by the cursor operations (TTable.cpp), the row cache with its
 // keyset paging (TRowCache.cpp) and the fields (TField.cpp).
 
-#include "StoreSql.h"
-#include "TFieldEncoding.h"
-#include "TRowCache.h"
-#include "TTable.h"
+#include "tablestore/StoreSql.h"
+#include "tablestore/TFieldEncoding.h"
+#include "tablestore/TRowCache.h"
+#include "tablestore/TTable.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "TTableModel.h"
+#include "tablestore/TTableModel.h"
 
-#include "TTable.h"
+#include "tablestore/TTable.h"
 
 #include <QItemSelectionModel>
 

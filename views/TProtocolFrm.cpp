@@ -1,8 +1,8 @@
-#include "TProtocolFrm.h"
+#include "views/TProtocolFrm.h"
 
-#include "Platform.h"
-#include "uGlobal.h"
-#include "WindowRegistry.h"
+#include "platform/Platform.h"
+#include "shell/uGlobal.h"
+#include "shell/WindowRegistry.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

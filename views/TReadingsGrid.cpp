@@ -1,6 +1,6 @@
-#include "TReadingsGrid.h"
+#include "views/TReadingsGrid.h"
 
-#include "uGlobal.h"
+#include "shell/uGlobal.h"
 
 #include <QTime>
 

@@ -1,4 +1,4 @@
-#include "uRandom.h"
+#include "views/uRandom.h"
 
 #include <random>
 

@@ -1,9 +1,9 @@
-#include "uXLSExport.h"
+#include "views/uXLSExport.h"
 
-#include "OwnMessages.h"
-#include "RegularFile.h"
-#include "TError.h"
-#include "Win1252.h"
+#include "platform/OwnMessages.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -10,9 +10,9 @@
 // Both sides run interleaved; the ratios are taken from the processor time of the process, which
 // other programs on a shared machine disturb far less than the elapsed time; both are printed.
 
-#include "TApplicationStart.h"
-#include "TDatabase.h"
-#include "TMainFrm.h"
+#include "app/TApplicationStart.h"
+#include "app/TMainFrm.h"
+#include "store/TDatabase.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,12 +9,12 @@
 // count per elapsed second, since the event loop runs by the clock on the wall.
 // Usage: bench_import [folder]   (default: a temporary folder, removed afterwards)
 
-#include "CardExchange.h"
-#include "Platform.h"
-#include "TDatabase.h"
-#include "TDatabaseImpExpFrm.h"
-#include "TWaitFrm.h"
-#include "uGlobal.h"
+#include "card/CardExchange.h"
+#include "card/TDatabaseImpExpFrm.h"
+#include "platform/Platform.h"
+#include "shell/TWaitFrm.h"
+#include "shell/uGlobal.h"
+#include "store/TDatabase.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -33,7 +33,7 @@
 #include <psapi.h>
 #endif
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 // reduction of dense series to the extremes of each pixel column, and the four-times bitmap
 // that goes into a PDF. Processor time, best of several runs; the two repaints that the ratio
 // compares run in turn.
-#include "TChart.h"
+#include "chart/TChart.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 int main(int argc, char** argv)
 {

@@ -2,12 +2,12 @@
 // writes every caption of nine windows, one key at a time. This measures that pattern: a new file
 // filled, then read key by key; processor time, best of several runs, each on a file of its own.
 
-#include "TIniFile.h"
+#include "platform/TIniFile.h"
 
 #include <cstdio>
 #include <QTemporaryDir>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

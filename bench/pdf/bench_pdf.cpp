@@ -2,11 +2,11 @@
 // rules and check boxes. Prints the time of the whole SaveReportAsPdf beside zlib compressing the
 // same pixel buffers alone, and the parts in between. Processor time, best of several runs; the
 // two sides of the ratio run in turn.
-#include "ReportPdf.h"
-#include "TBevel.h"
-#include "TChart.h"
-#include "TImage.h"
-#include "uPDF.h"
+#include "chart/TChart.h"
+#include "pdf/uPDF.h"
+#include "reports/page/ReportPdf.h"
+#include "reports/page/TBevel.h"
+#include "reports/page/TImage.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -19,7 +19,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

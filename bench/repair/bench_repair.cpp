@@ -4,7 +4,7 @@
 //   repair_rows          a sound file of 200,000 readings, to compare the rate per row.
 // Usage: bench_repair [runs]   (default 3; the best run counts)
 
-#include "TDatabase.h"
+#include "store/TDatabase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

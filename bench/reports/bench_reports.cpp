@@ -2,13 +2,13 @@
 // same readings from SQLite directly; the page's PDF with both charts filled beside zlib alone on
 // the two chart pictures, and written as PDF/A beside written plain; and the time to open the
 // report form for a small test.
-#include "BenchTimer.h"
-#include "ReportForms.h"
-#include "ReportPdf.h"
-#include "TChart.h"
-#include "TDatabase.h"
-#include "TTable.h"
-#include "uGlobal.h"
+#include "bench/common/BenchTimer.h"
+#include "chart/TChart.h"
+#include "reports/page/ReportPdf.h"
+#include "reports/ReportForms.h"
+#include "shell/uGlobal.h"
+#include "store/TDatabase.h"
+#include "tablestore/TTable.h"
 
 #include <cstdio>
 #include <QApplication>

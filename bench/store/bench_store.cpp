@@ -9,7 +9,7 @@
 // processor time of the process, which other programs on a shared machine disturb far less than
 // the elapsed time; both are printed.
 
-#include "TDatabase.h"
+#include "store/TDatabase.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

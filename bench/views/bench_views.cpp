@@ -12,10 +12,10 @@
 // Each side runs several times, interleaved; the best run counts. Ratios use processor time,
 // which other programs on a shared machine disturb less than elapsed time; both are printed.
 
-#include "TDatabase.h"
-#include "TMeasurementDataFrm.h"
-#include "TReadingsGrid.h"
-#include "uXLSExport.h"
+#include "store/TDatabase.h"
+#include "views/TMeasurementDataFrm.h"
+#include "views/TReadingsGrid.h"
+#include "views/uXLSExport.h"
 
 #include <QApplication>
 #include <QDate>
@@ -29,7 +29,7 @@
 #include <ctime>
 #include <sqlite3.h>
 
-#include "BenchTimer.h"
+#include "bench/common/BenchTimer.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "PdfTextMetrics.h"
+#include "reports/page/PdfTextMetrics.h"
 
-#include "TPdfFontFile.h"
-#include "uPDF.h"
-#include "Win1252.h"
+#include "pdf/TPdfFontFile.h"
+#include "pdf/uPDF.h"
+#include "platform/Win1252.h"
 
 int PdfSizeCode(double points)
 {

@@ -1,16 +1,16 @@
-#include "ReportPdf.h"
+#include "reports/page/ReportPdf.h"
 
-#include "Platform.h"
-#include "TBevel.h"
-#include "TChart.h"
-#include "TError.h"
-#include "TImage.h"
-#include "TPageBreak.h"
-#include "TPageBuilder.h"
-#include "TPageRules.h"
-#include "TSignature.h"
-#include "TWaitCursor.h"
-#include "uPDF.h"
+#include "chart/TChart.h"
+#include "pdf/uPDF.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "reports/page/TBevel.h"
+#include "reports/page/TImage.h"
+#include "reports/page/TPageBreak.h"
+#include "reports/page/TPageBuilder.h"
+#include "reports/page/TPageRules.h"
+#include "reports/page/TSignature.h"
+#include "shell/TWaitCursor.h"
 
 #include <exception>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "TBevel.h"
+#include "reports/page/TBevel.h"
 
 #include <QPainter>
 

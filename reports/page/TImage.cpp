@@ -1,9 +1,9 @@
-#include "TImage.h"
+#include "reports/page/TImage.h"
 
-#include "OwnMessages.h"
-#include "RegularFile.h"
+#include "platform/OwnMessages.h"
+#include "platform/RegularFile.h"
 
-#include "TError.h"
+#include "platform/TError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "TPageBuilder.h"
+#include "reports/page/TPageBuilder.h"
 
-#include "PdfTextMetrics.h"
-#include "TChart.h"
-#include "TImage.h"
-#include "TPageBreak.h"
-#include "TPageRules.h"
-#include "TPdfFontFile.h"
+#include "chart/TChart.h"
+#include "pdf/TPdfFontFile.h"
+#include "reports/page/PdfTextMetrics.h"
+#include "reports/page/TImage.h"
+#include "reports/page/TPageBreak.h"
+#include "reports/page/TPageRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPageDescription.h"
+#include "reports/page/TPageDescription.h"
 
 #include <QString>
 

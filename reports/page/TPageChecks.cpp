@@ -1,6 +1,6 @@
-#include "TPageChecks.h"
+#include "reports/page/TPageChecks.h"
 
-#include "TPageDescription.h"
+#include "reports/page/TPageDescription.h"
 
 #include <algorithm>
 #include <climits>

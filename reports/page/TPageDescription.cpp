@@ -1,9 +1,9 @@
-#include "TPageDescription.h"
+#include "reports/page/TPageDescription.h"
 
-#include "PdfTextMetrics.h"
-#include "TError.h"
-#include "TPageRules.h"
-#include "Win1252.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
+#include "reports/page/PdfTextMetrics.h"
+#include "reports/page/TPageRules.h"
 
 #include <cmath>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TBevel.h"
-#include "TPageChecks.h"
+#include "reports/page/TBevel.h"
+#include "reports/page/TPageChecks.h"
 
 #include <QList>
 #include <QRect>

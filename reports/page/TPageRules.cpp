@@ -1,15 +1,15 @@
-#include "TPageRules.h"
+#include "reports/page/TPageRules.h"
 
-#include "TSignature.h"
+#include "reports/page/TSignature.h"
 
-#include "PdfTextMetrics.h"
-#include "Platform.h"
-#include "TBevel.h"
-#include "TChart.h"
-#include "TImage.h"
-#include "TPageBreak.h"
-#include "TPageBuilder.h"
-#include "TPageDescription.h"
+#include "chart/TChart.h"
+#include "platform/Platform.h"
+#include "reports/page/PdfTextMetrics.h"
+#include "reports/page/TBevel.h"
+#include "reports/page/TImage.h"
+#include "reports/page/TPageBreak.h"
+#include "reports/page/TPageBuilder.h"
+#include "reports/page/TPageDescription.h"
 
 #include <algorithm>
 #include <cmath>

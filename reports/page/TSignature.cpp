@@ -1,4 +1,4 @@
-#include "TSignature.h"
+#include "reports/page/TSignature.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "MainFrmRig.h"
+#include "tests/app/MainFrmRig.h"
 
-#include "TMainFrm.h"
-#include "TTable.h"
-#include "uGlobal.h"
+#include "app/TMainFrm.h"
+#include "shell/uGlobal.h"
+#include "tablestore/TTable.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TApplicationStart.h"
-#include "TestEnv.h"
+#include "app/TApplicationStart.h"
+#include "tests/common/TestEnv.h"
 
 #include <functional>
 #include <QDate>

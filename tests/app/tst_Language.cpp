@@ -1,10 +1,10 @@
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "TIniFile.h"
-#include "uGlobal.h"
-#include "uLanguage.h"
-#include "Win1252.h"
-#include "WindowRegistry.h"
+#include "platform/TIniFile.h"
+#include "platform/Win1252.h"
+#include "shell/uGlobal.h"
+#include "shell/uLanguage.h"
+#include "shell/WindowRegistry.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <memory>
 #include <QCheckBox>

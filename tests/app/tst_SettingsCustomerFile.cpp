@@ -1,9 +1,9 @@
-#include "TDatabase.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uCustomerFile.h"
-#include "uGlobal.h"
+#include "app/uCustomerFile.h"
+#include "platform/TError.h"
+#include "shell/uGlobal.h"
+#include "store/TDatabase.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <memory>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "ScriptedDialogs.h"
-#include "TApplicationStart.h"
-#include "TDebugFrm.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "TMainFrm.h"
-#include "uGlobal.h"
-#include "uInstanceGuard.h"
-#include "uShippedFiles.h"
-#include "WindowRegistry.h"
+#include "app/TApplicationStart.h"
+#include "app/TMainFrm.h"
+#include "app/uInstanceGuard.h"
+#include "app/uShippedFiles.h"
+#include "shell/TDebugFrm.h"
+#include "shell/uGlobal.h"
+#include "shell/WindowRegistry.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "BrowserRig.h"
+#include "tests/browser/BrowserRig.h"
 
-#include "TDatabase.h"
-#include "TTable.h"
+#include "store/TDatabase.h"
+#include "tablestore/TTable.h"
 
 #include <sqlite3.h>
 

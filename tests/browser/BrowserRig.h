@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDatabaseFrm.h"
-#include "TestEnv.h"
+#include "browser/TDatabaseFrm.h"
+#include "tests/common/TestEnv.h"
 
 #include <memory>
 #include <QDate>

@@ -1,11 +1,11 @@
-#include "BrowserRig.h"
-#include "Platform.h"
-#include "ScriptedDialogs.h"
-#include "TDatabase.h"
-#include "TestMain.h"
-#include "TLangResFrm.h"
-#include "TSearchDlgFrm.h"
-#include "uGlobal.h"
+#include "platform/Platform.h"
+#include "shell/TLangResFrm.h"
+#include "shell/TSearchDlgFrm.h"
+#include "shell/uGlobal.h"
+#include "store/TDatabase.h"
+#include "tests/browser/BrowserRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "BrowserRig.h"
-#include "Platform.h"
-#include "ScriptedDialogs.h"
-#include "TDatabaseImpExpFrm.h"
-#include "TestMain.h"
-#include "TProtocolFrm.h"
-#include "uGlobal.h"
+#include "card/TDatabaseImpExpFrm.h"
+#include "platform/Platform.h"
+#include "shell/uGlobal.h"
+#include "tests/browser/BrowserRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "views/TProtocolFrm.h"
 
 #include <QDir>
 #include <QFile>

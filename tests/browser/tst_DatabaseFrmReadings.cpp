@@ -1,11 +1,11 @@
-#include "BrowserRig.h"
-#include "Platform.h"
-#include "ScriptedDialogs.h"
-#include "TestMain.h"
-#include "TMeasurementDataFrm.h"
-#include "TReadingsGrid.h"
-#include "TReportMasterFrm.h"
-#include "uGlobal.h"
+#include "platform/Platform.h"
+#include "reports/TReportMasterFrm.h"
+#include "shell/uGlobal.h"
+#include "tests/browser/BrowserRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "views/TMeasurementDataFrm.h"
+#include "views/TReadingsGrid.h"
 
 #include <QApplication>
 #include <QDir>

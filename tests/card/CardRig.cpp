@@ -1,7 +1,7 @@
-#include "CardRig.h"
+#include "tests/card/CardRig.h"
 
-#include "TestEnv.h"
-#include "uGlobal.h"
+#include "shell/uGlobal.h"
+#include "tests/common/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CardExchange.h"
-#include "Platform.h"
-#include "TCardImport.h"
-#include "TDatabase.h"
-#include "TWaitFrm.h"
+#include "card/CardExchange.h"
+#include "card/TCardImport.h"
+#include "platform/Platform.h"
+#include "shell/TWaitFrm.h"
+#include "store/TDatabase.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

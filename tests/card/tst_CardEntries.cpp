@@ -1,7 +1,7 @@
-#include "CardRig.h"
-#include "ErrorGuard.h"
-#include "ScriptedDialogs.h"
-#include "TestMain.h"
+#include "shell/ErrorGuard.h"
+#include "tests/card/CardRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "CardRig.h"
-#include "ErrorGuard.h"
-#include "MeasurementFile.h"
-#include "ScriptedDialogs.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uGlobal.h"
-#include "Win1252.h"
+#include "card/MeasurementFile.h"
+#include "platform/Win1252.h"
+#include "shell/ErrorGuard.h"
+#include "shell/uGlobal.h"
+#include "tests/card/CardRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "CardRig.h"
-#include "ErrorGuard.h"
-#include "ScriptedDialogs.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uGlobal.h"
+#include "shell/ErrorGuard.h"
+#include "shell/uGlobal.h"
+#include "tests/card/CardRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "MeasurementFile.h"
-#include "TError.h"
-#include "TestMain.h"
+#include "card/MeasurementFile.h"
+#include "platform/TError.h"
+#include "tests/common/TestMain.h"
 
 #include <clocale>
 #include <QBuffer>

@@ -3,11 +3,11 @@
 // tests go through mapped drives; these go through the system's drive list, as on a user's desk.
 #if defined(_WIN32) || defined(WIN32) // WIN32 for moc, which knows no compiler macros
 
-#include "CardRig.h"
-#include "ErrorGuard.h"
-#include "ScriptedDialogs.h"
-#include "TestMain.h"
-#include "uGlobal.h"
+#include "shell/ErrorGuard.h"
+#include "shell/uGlobal.h"
+#include "tests/card/CardRig.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QFile>

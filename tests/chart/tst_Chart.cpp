@@ -1,7 +1,7 @@
-#include "ChartTicks.h"
-#include "DayNumber.h"
-#include "TChart.h"
-#include "TestMain.h"
+#include "chart/ChartTicks.h"
+#include "chart/TChart.h"
+#include "platform/DayNumber.h"
+#include "tests/common/TestMain.h"
 
 #include <QPainter>
 #include <QRandomGenerator>

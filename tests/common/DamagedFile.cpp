@@ -1,4 +1,4 @@
-#include "DamagedFile.h"
+#include "tests/common/DamagedFile.h"
 
 #include <QFile>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "HostTool.h"
+#include "tests/common/HostTool.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Immutable.h"
-#include "HostTool.h"
+#include "tests/common/Immutable.h"
+#include "tests/common/HostTool.h"
 
 #include <QFile>
 

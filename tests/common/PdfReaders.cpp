@@ -1,5 +1,5 @@
-#include "PdfReaders.h"
-#include "HostTool.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/HostTool.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "PipeWatch.h"
+#include "tests/common/PipeWatch.h"
 
 #include <chrono>
 #include <QFile>

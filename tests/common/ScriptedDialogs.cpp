@@ -1,4 +1,4 @@
-#include "ScriptedDialogs.h"
+#include "tests/common/ScriptedDialogs.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "TestEnv.h"
+#include "tests/common/TestEnv.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>

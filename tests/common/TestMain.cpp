@@ -1,5 +1,5 @@
-#include "TestMain.h"
-#include "TestEnv.h"
+#include "tests/common/TestMain.h"
+#include "tests/common/TestEnv.h"
 
 #include <algorithm>
 #include <cstdio>

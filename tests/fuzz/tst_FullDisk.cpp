@@ -2,19 +2,19 @@
 // has neither, so these run on Linux only (tests/windows/linux-only.txt).
 #ifndef _WIN32
 
-#include "CardExchange.h"
-#include "TDatabase.h"
-#include "TDatabaseImpExpFrm.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "TIniFile.h"
-#include "TLangResFrm.h"
-#include "uCustomerFile.h"
-#include "uGlobal.h"
-#include "uLanguage.h"
-#include "uPDF.h"
-#include "uXLSExport.h"
+#include "app/uCustomerFile.h"
+#include "card/CardExchange.h"
+#include "card/TDatabaseImpExpFrm.h"
+#include "pdf/uPDF.h"
+#include "platform/TError.h"
+#include "platform/TIniFile.h"
+#include "shell/TLangResFrm.h"
+#include "shell/uGlobal.h"
+#include "shell/uLanguage.h"
+#include "store/TDatabase.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
+#include "views/uXLSExport.h"
 
 #include <csignal>
 #include <functional>

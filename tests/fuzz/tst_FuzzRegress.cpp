@@ -1,6 +1,6 @@
-#include "FuzzSeeds.h"
-#include "FuzzTargets.h"
-#include "TestMain.h"
+#include "fuzz/FuzzSeeds.h"
+#include "fuzz/FuzzTargets.h"
+#include "tests/common/TestMain.h"
 
 #include <QTest>
 

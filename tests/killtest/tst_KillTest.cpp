@@ -1,5 +1,5 @@
-#include "KillRig.h"
-#include "TestMain.h"
+#include "tests/common/TestMain.h"
+#include "tests/killtest/rig/KillRig.h"
 
 #include <QTemporaryDir>
 #include <QTest>

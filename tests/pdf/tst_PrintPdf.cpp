@@ -1,9 +1,9 @@
-#include "PdfReaders.h"
-#include "Platform.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uPDF.h"
+#include "pdf/uPDF.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <functional>
 #include <QDir>

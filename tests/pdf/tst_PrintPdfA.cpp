@@ -1,10 +1,10 @@
-#include "PdfReaders.h"
-#include "Platform.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uPDF.h"
-#include "Win1252.h"
+#include "pdf/uPDF.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "platform/Win1252.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <functional>
 #include <QDir>

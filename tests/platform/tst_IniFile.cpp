@@ -1,7 +1,7 @@
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "TIniFile.h"
+#include "platform/TError.h"
+#include "platform/TIniFile.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QFileInfo>

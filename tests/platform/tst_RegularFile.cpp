@@ -1,9 +1,9 @@
-#include "PipeWatch.h"
-#include "RegularFile.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "TIniFile.h"
+#include "platform/RegularFile.h"
+#include "platform/TError.h"
+#include "platform/TIniFile.h"
+#include "tests/common/PipeWatch.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Platform.h"
-#include "TestEnv.h"
-#include "TestMain.h"
+#include "platform/Platform.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "TestMain.h"
-#include "Win1252.h"
+#include "platform/Win1252.h"
+#include "tests/common/TestMain.h"
 
 #include <QSet>
 #include <QTest>

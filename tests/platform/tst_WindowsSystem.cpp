@@ -3,9 +3,9 @@
 // removable drive without a medium, and whose user name carries umlauts.
 #if defined(_WIN32) || defined(WIN32) // WIN32 for moc, which knows no compiler macros
 
-#include "Platform.h"
-#include "TestEnv.h"
-#include "TestMain.h"
+#include "platform/Platform.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

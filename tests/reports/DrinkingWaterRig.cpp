@@ -1,8 +1,8 @@
-#include "DrinkingWaterRig.h"
-#include "HostTool.h"
+#include "tests/reports/DrinkingWaterRig.h"
+#include "tests/common/HostTool.h"
 
-#include "ReportPdfOutput.h"
-#include "TReportFormRegistry.h"
+#include "reports/ReportPdfOutput.h"
+#include "reports/TReportFormRegistry.h"
 
 #include <QLabel>
 #include <QRegularExpression>

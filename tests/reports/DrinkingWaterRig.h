@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ScriptedDialogs.h"
-#include "TDatabase.h"
-#include "TestEnv.h"
-#include "TLangResFrm.h"
-#include "TReportMasterFrm.h"
-#include "TWaitFrm.h"
+#include "reports/TReportMasterFrm.h"
+#include "shell/TLangResFrm.h"
+#include "shell/TWaitFrm.h"
+#include "store/TDatabase.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
 
 #include <memory>
 #include <QRectF>

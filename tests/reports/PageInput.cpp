@@ -1,8 +1,8 @@
-#include "PageInput.h"
+#include "tests/reports/PageInput.h"
 
-#include "TestEnv.h"
-#include "TReportMasterFrm.h"
-#include "Win1252.h"
+#include "platform/Win1252.h"
+#include "reports/TReportMasterFrm.h"
+#include "tests/common/TestEnv.h"
 
 #include <QApplication>
 #include <QKeyEvent>

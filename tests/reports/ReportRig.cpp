@@ -1,16 +1,16 @@
-#include "ReportRig.h"
-#include "HostTool.h"
+#include "tests/reports/ReportRig.h"
+#include "tests/common/HostTool.h"
 
-#include "PdfTextMetrics.h"
-#include "ReportPdf.h"
-#include "TError.h"
-#include "TLangResFrm.h"
-#include "TPageBreak.h"
-#include "TPageRules.h"
-#include "TReportFormRegistry.h"
-#include "TReportMasterFrm.h"
-#include "TTable.h"
-#include "uGlobal.h"
+#include "platform/TError.h"
+#include "reports/page/PdfTextMetrics.h"
+#include "reports/page/ReportPdf.h"
+#include "reports/page/TPageBreak.h"
+#include "reports/page/TPageRules.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/TReportMasterFrm.h"
+#include "shell/TLangResFrm.h"
+#include "shell/uGlobal.h"
+#include "tablestore/TTable.h"
 
 #include <QCheckBox>
 #include <QDir>

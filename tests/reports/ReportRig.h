@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TDatabase.h"
-#include "TestEnv.h"
-#include "TReportContext.h"
+#include "reports/TReportContext.h"
+#include "store/TDatabase.h"
+#include "tests/common/TestEnv.h"
 
 #include <memory>
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "TestMain.h"
-#include "TPageChecks.h"
+#include "reports/page/TPageChecks.h"
+#include "tests/common/TestMain.h"
 
 #include <QTest>
 

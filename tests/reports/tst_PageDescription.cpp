@@ -1,8 +1,8 @@
-#include "TError.h"
-#include "TestMain.h"
-#include "TPageDescription.h"
-#include "TReportFormRegistry.h"
-#include "uReportTypes.h"
+#include "platform/TError.h"
+#include "reports/page/TPageDescription.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/uReportTypes.h"
+#include "tests/common/TestMain.h"
 
 #include <QBuffer>
 #include <QFileInfo>

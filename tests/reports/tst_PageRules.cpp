@@ -1,6 +1,6 @@
-#include "PdfTextMetrics.h"
-#include "TestMain.h"
-#include "TPageRules.h"
+#include "reports/page/PdfTextMetrics.h"
+#include "reports/page/TPageRules.h"
+#include "tests/common/TestMain.h"
 
 #include <QTest>
 

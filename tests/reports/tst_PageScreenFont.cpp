@@ -1,11 +1,11 @@
-#include "PdfTextMetrics.h"
-#include "ReportRig.h"
-#include "TestMain.h"
-#include "TPageBuilder.h"
-#include "TPageDescription.h"
-#include "TPdfFontFile.h"
-#include "TReportFormRegistry.h"
-#include "TReportMasterFrm.h"
+#include "pdf/TPdfFontFile.h"
+#include "reports/page/PdfTextMetrics.h"
+#include "reports/page/TPageBuilder.h"
+#include "reports/page/TPageDescription.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/TReportMasterFrm.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/ReportRig.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

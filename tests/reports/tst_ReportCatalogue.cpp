@@ -1,8 +1,8 @@
-#include "TestMain.h"
-#include "TReportFormRegistry.h"
-#include "uFormulare.h"
-#include "uGlobal.h"
-#include "WindowRegistry.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/uFormulare.h"
+#include "shell/uGlobal.h"
+#include "shell/WindowRegistry.h"
+#include "tests/common/TestMain.h"
 
 #include <QComboBox>
 #include <QTest>

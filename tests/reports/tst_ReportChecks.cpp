@@ -1,13 +1,13 @@
-#include "PdfReaders.h"
-#include "Platform.h"
-#include "ReportRig.h"
-#include "ScriptedDialogs.h"
-#include "TCheckMark.h"
-#include "TestMain.h"
-#include "TReportFormRegistry.h"
-#include "TReportMasterFrm.h"
-#include "TTable.h"
-#include "uGlobal.h"
+#include "platform/Platform.h"
+#include "reports/TCheckMark.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/TReportMasterFrm.h"
+#include "shell/uGlobal.h"
+#include "tablestore/TTable.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/ReportRig.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "ReportRig.h"
-#include "ScriptedDialogs.h"
-#include "TChart.h"
-#include "TestMain.h"
-#include "TIniFile.h"
-#include "TReportMasterFrm.h"
-#include "uGlobal.h"
+#include "chart/TChart.h"
+#include "platform/TIniFile.h"
+#include "reports/TReportMasterFrm.h"
+#include "shell/uGlobal.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/ReportRig.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "DrinkingWaterRig.h"
-#include "PdfReaders.h"
-#include "TChart.h"
+#include "chart/TChart.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/reports/DrinkingWaterRig.h"
 
-#include "TestMain.h"
+#include "tests/common/TestMain.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,12 +1,12 @@
-#include "PdfReaders.h"
-#include "Platform.h"
-#include "ReportRig.h"
-#include "ScriptedDialogs.h"
-#include "TChart.h"
-#include "TestMain.h"
-#include "TReportMasterFrm.h"
-#include "uFormulare.h"
-#include "uGlobal.h"
+#include "chart/TChart.h"
+#include "platform/Platform.h"
+#include "reports/TReportMasterFrm.h"
+#include "reports/uFormulare.h"
+#include "shell/uGlobal.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/ReportRig.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The gas usability report: the German two-sheet check list with its exclusive choices and the
 // values of the test, and the English and French page with its leak-rate chart.
 
-#include "PdfReaders.h"
-#include "ReportRig.h"
-#include "ScriptedDialogs.h"
-#include "TChart.h"
-#include "TestMain.h"
-#include "TIniFile.h"
-#include "TPageBreak.h"
-#include "TPageRules.h"
-#include "TReportMasterFrm.h"
-#include "TTable.h"
-#include "uGlobal.h"
+#include "chart/TChart.h"
+#include "platform/TIniFile.h"
+#include "reports/page/TPageBreak.h"
+#include "reports/page/TPageRules.h"
+#include "reports/TReportMasterFrm.h"
+#include "shell/uGlobal.h"
+#include "tablestore/TTable.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/ReportRig.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "PageInput.h"
-#include "PdfReaders.h"
-#include "ReportRig.h"
-#include "TChart.h"
-#include "TCheckMark.h"
-#include "TestMain.h"
-#include "TImage.h"
-#include "TReportFormRegistry.h"
-#include "TReportMasterFrm.h"
-#include "TSignature.h"
+#include "chart/TChart.h"
+#include "reports/page/TImage.h"
+#include "reports/page/TSignature.h"
+#include "reports/TCheckMark.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/TReportMasterFrm.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/PageInput.h"
+#include "tests/reports/ReportRig.h"
 
 #include <QCheckBox>
 #include <QFile>

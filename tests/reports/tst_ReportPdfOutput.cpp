@@ -1,11 +1,11 @@
-#include "HostTool.h"
-#include "ReportPdfOutput.h"
-#include "TError.h"
-#include "TLangResFrm.h"
-#include "TWaitFrm.h"
+#include "platform/TError.h"
+#include "reports/ReportPdfOutput.h"
+#include "shell/TLangResFrm.h"
+#include "shell/TWaitFrm.h"
+#include "tests/common/HostTool.h"
 
-#include "TestEnv.h"
-#include "TestMain.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QFile>
 #include <QLabel>

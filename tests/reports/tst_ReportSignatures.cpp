@@ -1,13 +1,13 @@
-#include "PdfReaders.h"
-#include "Platform.h"
-#include "ReportRig.h"
-#include "TestMain.h"
-#include "TIniFile.h"
-#include "TReportFormRegistry.h"
-#include "TReportMasterFrm.h"
-#include "TSignature.h"
-#include "TSignPad.h"
-#include "uGlobal.h"
+#include "platform/Platform.h"
+#include "platform/TIniFile.h"
+#include "reports/page/TSignature.h"
+#include "reports/TReportFormRegistry.h"
+#include "reports/TReportMasterFrm.h"
+#include "reports/TSignPad.h"
+#include "shell/uGlobal.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/TestMain.h"
+#include "tests/reports/ReportRig.h"
 
 #include <memory>
 #include <QApplication>

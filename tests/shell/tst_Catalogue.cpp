@@ -1,5 +1,5 @@
-#include "TestMain.h"
-#include "TLangResFrm.h"
+#include "shell/TLangResFrm.h"
+#include "tests/common/TestMain.h"
 
 #include <QTest>
 

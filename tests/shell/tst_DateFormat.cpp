@@ -1,7 +1,7 @@
-#include "Platform.h"
-#include "TError.h"
-#include "TestMain.h"
-#include "uGlobal.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "shell/uGlobal.h"
+#include "tests/common/TestMain.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "ErrorGuard.h"
-#include "ScriptedDialogs.h"
-#include "TestMain.h"
+#include "shell/ErrorGuard.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
-#include "ErrorGuard.h"
-#include "Immutable.h"
-#include "Platform.h"
-#include "ScriptedDialogs.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "TLangResFrm.h"
-#include "uGlobal.h"
-#include "uLanguage.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "shell/ErrorGuard.h"
+#include "shell/TLangResFrm.h"
+#include "shell/uGlobal.h"
+#include "shell/uLanguage.h"
+#include "tests/common/Immutable.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <QDir>
 #include <QFile>

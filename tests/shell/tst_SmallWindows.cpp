@@ -1,10 +1,10 @@
-#include "Platform.h"
-#include "TDebugFrm.h"
-#include "TError.h"
-#include "TestMain.h"
-#include "TSearchDlgFrm.h"
-#include "TWaitFrm.h"
-#include "WindowRegistry.h"
+#include "platform/Platform.h"
+#include "platform/TError.h"
+#include "shell/TDebugFrm.h"
+#include "shell/TSearchDlgFrm.h"
+#include "shell/TWaitFrm.h"
+#include "shell/WindowRegistry.h"
+#include "tests/common/TestMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>

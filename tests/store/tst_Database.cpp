@@ -1,10 +1,10 @@
-#include "DamagedFile.h"
-#include "ScriptedDialogs.h"
-#include "TDatabase.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uGlobal.h"
+#include "platform/TError.h"
+#include "shell/uGlobal.h"
+#include "store/TDatabase.h"
+#include "tests/common/DamagedFile.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
 
 #include <algorithm>
 #include <future>

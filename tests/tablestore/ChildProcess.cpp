@@ -1,8 +1,8 @@
-#include "ChildProcess.h"
+#include "tests/tablestore/ChildProcess.h"
 
-#include "TDatabaseFile.h"
-#include "TError.h"
-#include "TTable.h"
+#include "platform/TError.h"
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TTable.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "tests/tablestore/StoreFixture.h"
 
 #include <QTest>
 #include <sqlite3.h>

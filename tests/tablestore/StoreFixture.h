@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDatabaseFile.h"
-#include "TTable.h"
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TTable.h"
 
 #include <memory>
 #include <QString>

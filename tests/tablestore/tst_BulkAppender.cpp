@@ -1,7 +1,7 @@
-#include "StoreFixture.h"
-#include "TBulkAppender.h"
-#include "TError.h"
-#include "TestMain.h"
+#include "platform/TError.h"
+#include "tablestore/TBulkAppender.h"
+#include "tests/common/TestMain.h"
+#include "tests/tablestore/StoreFixture.h"
 
 #include <QTest>
 

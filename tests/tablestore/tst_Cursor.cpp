@@ -1,7 +1,7 @@
-#include "StoreFixture.h"
-#include "TError.h"
-#include "TestMain.h"
-#include "TTableModel.h"
+#include "platform/TError.h"
+#include "tablestore/TTableModel.h"
+#include "tests/common/TestMain.h"
+#include "tests/tablestore/StoreFixture.h"
 
 #include <algorithm>
 #include <functional>

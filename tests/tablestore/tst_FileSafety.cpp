@@ -1,9 +1,9 @@
-#include "ChildProcess.h"
-#include "Immutable.h"
-#include "StoreFixture.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
+#include "platform/TError.h"
+#include "tests/common/Immutable.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
+#include "tests/tablestore/ChildProcess.h"
+#include "tests/tablestore/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>

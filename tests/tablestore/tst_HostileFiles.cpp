@@ -1,8 +1,8 @@
-#include "StoreFixture.h"
-#include "StoreSql.h"
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
+#include "platform/TError.h"
+#include "tablestore/StoreSql.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
+#include "tests/tablestore/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>

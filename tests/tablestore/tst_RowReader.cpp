@@ -1,6 +1,6 @@
-#include "StoreFixture.h"
-#include "TError.h"
-#include "TestMain.h"
+#include "platform/TError.h"
+#include "tests/common/TestMain.h"
+#include "tests/tablestore/StoreFixture.h"
 
 #include <QTest>
 

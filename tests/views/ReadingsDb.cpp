@@ -1,4 +1,4 @@
-#include "ReadingsDb.h"
+#include "tests/views/ReadingsDb.h"
 
 using namespace Qt::StringLiterals;
 

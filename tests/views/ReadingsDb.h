@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDatabase.h"
+#include "store/TDatabase.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "XlsReader.h"
-#include "HostTool.h"
+#include "tests/views/XlsReader.h"
+#include "tests/common/HostTool.h"
 
 #include <QFile>
 #include <QJsonArray>

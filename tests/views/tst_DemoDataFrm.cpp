@@ -1,13 +1,13 @@
-#include "Platform.h"
-#include "ReadingsDb.h"
-#include "ScriptedDialogs.h"
-#include "TChart.h"
-#include "TDatabaseImpExpFrm.h"
-#include "TDemoDataFrm.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uGlobal.h"
-#include "uRandom.h"
+#include "card/TDatabaseImpExpFrm.h"
+#include "chart/TChart.h"
+#include "platform/Platform.h"
+#include "shell/uGlobal.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
+#include "tests/views/ReadingsDb.h"
+#include "views/TDemoDataFrm.h"
+#include "views/uRandom.h"
 
 #include <QDir>
 #include <QTest>

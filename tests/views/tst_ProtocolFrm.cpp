@@ -1,8 +1,8 @@
-#include "Platform.h"
-#include "TestMain.h"
-#include "TProtocolFrm.h"
-#include "uGlobal.h"
-#include "WindowRegistry.h"
+#include "platform/Platform.h"
+#include "shell/uGlobal.h"
+#include "shell/WindowRegistry.h"
+#include "tests/common/TestMain.h"
+#include "views/TProtocolFrm.h"
 
 #include <QScrollBar>
 #include <QTest>

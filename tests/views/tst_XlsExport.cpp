@@ -1,8 +1,8 @@
-#include "TError.h"
-#include "TestEnv.h"
-#include "TestMain.h"
-#include "uXLSExport.h"
-#include "XlsReader.h"
+#include "platform/TError.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestMain.h"
+#include "tests/views/XlsReader.h"
+#include "views/uXLSExport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "KillRig.h"
+#include "tests/killtest/rig/KillRig.h"
 
-#include "DamagedFile.h"
-#include "StoreSql.h"
-#include "TDatabase.h"
-#include "TDatabaseImpExpFrm.h"
-#include "TError.h"
+#include "card/TDatabaseImpExpFrm.h"
+#include "platform/TError.h"
+#include "store/TDatabase.h"
+#include "tablestore/StoreSql.h"
+#include "tests/common/DamagedFile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 //       the card has FILES files of TESTS tests of ROWS readings (default 20 x 5 x 10,000, a million
 //       readings). Ends with "N passed, M failed".
 
-#include "KillRig.h"
+#include "tests/killtest/rig/KillRig.h"
 
 #include <cstdio>
 #include <QApplication>

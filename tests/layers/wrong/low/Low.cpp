@@ -1,0 +1,2 @@
+// The lowest folder reaches up into the highest.
+#include "high/High.h"
