@@ -1,5 +1,6 @@
 #include "tablestore/TField.h"
 
+#include "platform/DatePattern.h"
 #include "platform/DayNumber.h"
 #include "platform/TError.h"
 #include "tablestore/TTable.h"
@@ -11,14 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Pad(int value, int width)
-{
-    return QString::number(value).rightJustified(width, u'0');
-}
-
 QString DefaultFormatDate(QDate date)
 {
-    return TableStore::FormatDateTime(u"dd.mm.yy"_s, date, {});
+    return FormatDatePattern(u"dd.mm.yy"_s, date, {});
 }
 
 QDate DefaultParseDate(const QString& text)
@@ -67,7 +63,7 @@ QDate DefaultParseDate(const QString& text)
 
 QString DefaultFormatTime(QTime time)
 {
-    return TableStore::FormatDateTime(u"hh:mm:ss"_s, {}, time);
+    return FormatDatePattern(u"hh:mm:ss"_s, {}, time);
 }
 
 QTime DefaultParseTime(const QString& text)
@@ -112,52 +108,6 @@ const TTextConversion& TextConversion()
     return Conversion();
 }
 
-QString FormatDateTime(const QString& format, QDate date, QTime time)
-{
-    QString out;
-    bool afterHour = false; // "m" right after an hour means minutes
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format[i];
-        if (c == u'"' || c == u'\'') {
-            const qsizetype end = format.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? format.size() : end;
-            out += format.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        const QChar l = c.toLower();
-        qsizetype n = 1;
-        while (i + n < format.size() && format[i + n].toLower() == l)
-            ++n;
-        if (l == u'y') {
-            out += n >= 3 ? Pad(date.year(), 4) : Pad(date.year() % 100, 2);
-            afterHour = false;
-        } else if (l == u'm') {
-            if (afterHour)
-                out += n >= 2 ? Pad(time.minute(), 2) : QString::number(time.minute());
-            else
-                out += n >= 2 ? Pad(date.month(), 2) : QString::number(date.month());
-            afterHour = false;
-        } else if (l == u'd') {
-            out += n >= 2 ? Pad(date.day(), 2) : QString::number(date.day());
-            afterHour = false;
-        } else if (l == u'h') {
-            out += n >= 2 ? Pad(time.hour(), 2) : QString::number(time.hour());
-            afterHour = true;
-        } else if (l == u'n') {
-            out += n >= 2 ? Pad(time.minute(), 2) : QString::number(time.minute());
-            afterHour = false;
-        } else if (l == u's') {
-            out += n >= 2 ? Pad(time.second(), 2) : QString::number(time.second());
-            afterHour = false;
-        } else {
-            out += format.mid(i, n);
-        }
-        i += n;
-    }
-    return out;
-}
-
 QString DisplayText(const TField& field, const QVariant& value)
 {
     if (value.isNull())
@@ -165,11 +115,11 @@ QString DisplayText(const TField& field, const QVariant& value)
     switch (field.DataType()) {
     case TFieldType::Date:
         if (!field.DisplayFormat().isEmpty())
-            return FormatDateTime(field.DisplayFormat(), value.toDate(), {});
+            return FormatDatePattern(field.DisplayFormat(), value.toDate(), {});
         return TextConversion().formatDate(value.toDate());
     case TFieldType::Time:
         if (!field.DisplayFormat().isEmpty())
-            return FormatDateTime(field.DisplayFormat(), {}, value.toTime());
+            return FormatDatePattern(field.DisplayFormat(), {}, value.toTime());
         return TextConversion().formatTime(value.toTime());
     case TFieldType::Float:
         return QString::number(value.toDouble(), 'g', 15);
