@@ -544,15 +544,7 @@ void TPrintPDF::StageImage(int number, const QImage& picture)
         out += rowBytes;
     }
 
-    uLongf compressedSize = compressBound(uLong(m_pixels.size()));
-    QByteArray compressed(qsizetype(compressedSize), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
-                             reinterpret_cast<const Bytef*>(m_pixels.constData()), uLong(m_pixels.size()),
-                             Z_DEFAULT_COMPRESSION);
-    if (rc != Z_OK)
-        throw TError(
-            QStringLiteral("Bild %1 kann nicht komprimiert werden (zlib-Fehler %2).").arg(number).arg(rc));
-    compressed.resize(qsizetype(compressedSize));
+    const QByteArray compressed = Deflate(m_pixels, QStringLiteral("Bild %1").arg(number));
 
     QByteArray staged;
     staged.reserve(compressed.size() + 200);
