@@ -4,6 +4,7 @@
 #include "tests/common/PdfReaders.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
+#include "tests/pdf/PdfWriterRig.h"
 
 #include <functional>
 #include <QDir>
@@ -15,9 +16,6 @@
 
 using namespace PdfReaders;
 using namespace Qt::StringLiterals;
-
-using TDraw = std::function<void(TPrintPDF&)>;
-Q_DECLARE_METATYPE(TDraw)
 
 namespace {
 
@@ -41,43 +39,25 @@ QByteArray Inflate(const QByteArray& compressed, qsizetype expectedSize)
 
 } // namespace
 
-class TPrintPdfTest : public QObject
+class TPrintPdfTest : public TPdfWriterRig
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    Platform::TManualClock m_clock; // 15.03.2024 10:30:00
-    int m_files = 0;
+public:
+    TPrintPdfTest() : TPdfWriterRig(u"doc"_s) {}
 
-    QString NextPath() { return m_dir.filePath(QStringLiteral("doc%1.pdf").arg(++m_files)); }
-
+private:
     // Writes a document with the given drawing on page 1; the bytes, after qpdf has accepted the file.
     QByteArray Write(const TDraw& draw, const QString& title = {})
     {
-        TPrintPDF pdf;
-        pdf.FileName = NextPath();
-        pdf.Title = title;
-        pdf.BeginDocument();
-        draw(pdf);
-        pdf.FinishDocument();
-        const QString problems = QpdfProblems(pdf.FileName);
+        const QString path = WriteDocument(draw, [&](TPrintPDF& pdf) { pdf.Title = title; });
+        const QString problems = QpdfProblems(path);
         if (!problems.isEmpty())
             qWarning("qpdf: %s", qPrintable(problems));
-        return problems.isEmpty() ? ReadAll(pdf.FileName) : QByteArray();
+        return problems.isEmpty() ? ReadAll(path) : QByteArray();
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        Platform::SetClock(&m_clock);
-    }
-    void init() { Platform::SetDpi(96, 96); }
-    void cleanupTestCase()
-    {
-        Platform::SetClock(nullptr);
-        Platform::SetDpi(0);
-    }
 
     // The golden files were typed out line by line from the document layout and their offsets summed
     // by a short script; they share no code with the writer.
@@ -412,7 +392,7 @@ private slots:
         const QByteArray pdf = Write([&](TPrintPDF&) {}, author);
         QVERIFY(!pdf.isEmpty());
         QCOMPARE(Lines(Object(pdf, 1))[8], QByteArray("/Title (") + line.mid(9));
-        QCOMPARE(PdfInfo(m_dir.filePath(QStringLiteral("doc%1.pdf").arg(m_files)), u"Title"_s), shown);
+        QCOMPARE(PdfInfo(LastPath(), u"Title"_s), shown);
 
         // The other five strings go the same way.
         TPrintPDF pdf2;
@@ -463,7 +443,7 @@ private slots:
         const QByteArray pdf = Write([&](TPrintPDF& p) { p.PlaceText(0, 24, 1, 10, text); });
         QVERIFY(!pdf.isEmpty());
         if (!found.isEmpty()) {
-            const QString path = m_dir.filePath(QStringLiteral("doc%1.pdf").arg(m_files));
+            const QString path = LastPath();
             QVERIFY2(PdfToText(path).contains(found), qPrintable(PdfToText(path).left(300)));
         }
     }

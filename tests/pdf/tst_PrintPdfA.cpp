@@ -5,6 +5,7 @@
 #include "tests/common/PdfReaders.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
+#include "tests/pdf/PdfWriterRig.h"
 
 #include <functional>
 #include <QDir>
@@ -18,8 +19,7 @@
 using namespace PdfReaders;
 using namespace Qt::StringLiterals;
 
-using TArchiveDraw = std::function<void(TPrintPDF&)>;
-Q_DECLARE_METATYPE(TArchiveDraw)
+using TArchiveDraw = TDraw;
 
 namespace {
 
@@ -81,43 +81,26 @@ int Reference(const QByteArray& object, const char* key)
 
 } // namespace
 
-class TPrintPdfATest : public QObject
+class TPrintPdfATest : public TPdfWriterRig
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    Platform::TManualClock m_clock; // 15.03.2024 10:30:00
-    int m_files = 0;
+public:
+    TPrintPdfATest() : TPdfWriterRig(u"archive"_s) {}
 
-    QString NextPath() { return m_dir.filePath(QStringLiteral("archive%1.pdf").arg(++m_files)); }
-
+private:
     // Writes an archive document with the given settings and drawing; its path.
     QString Write(const TArchiveDraw& draw, const TArchiveDraw& settings = {})
     {
-        TPrintPDF pdf;
-        pdf.FileName = NextPath();
-        pdf.Title = u"TQ5 Report"_s;
-        pdf.PdfA = true;
-        if (settings)
-            settings(pdf);
-        pdf.BeginDocument();
-        draw(pdf);
-        pdf.FinishDocument();
-        return pdf.FileName;
+        return WriteDocument(draw, [&](TPrintPDF& pdf) {
+            pdf.Title = u"TQ5 Report"_s;
+            pdf.PdfA = true;
+            if (settings)
+                settings(pdf);
+        });
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        Platform::SetClock(&m_clock);
-    }
-    void init() { Platform::SetDpi(96, 96); }
-    void cleanupTestCase()
-    {
-        Platform::SetClock(nullptr);
-        Platform::SetDpi(0);
-    }
 
     // Whatever is drawn and whatever the information strings hold, the document is PDF/A-1b to
     // Apache PDFBox's preflight and sound to qpdf.
