@@ -62,6 +62,42 @@ QWidget* MakePage(QTabWidget* pages, const QString& name, const QString& caption
     return page;
 }
 
+// A page of the window that holds pages of its own, their tabs below them.
+QTabWidget* MakeSubPages(QTabWidget* pages, QWidget** page, const QString& pageName, const QString& caption,
+                         const QString& name)
+{
+    *page = MakePage(pages, pageName, caption);
+    auto* layout = new QVBoxLayout(*page);
+    auto* sub = new QTabWidget(*page);
+    sub->setObjectName(name);
+    sub->setTabPosition(QTabWidget::South);
+    layout->addWidget(sub);
+    return sub;
+}
+
+// A details page: label and field side by side, rowsPerColumn pairs to a column; below them the memo
+// with its label, and the row of buttons at the bottom.
+void LayOutDetails(QWidget* page, const QList<QLabel*>& labels, const QList<QLineEdit*>& edits,
+                   int rowsPerColumn, QLabel* memoLabel, QPlainTextEdit* memo,
+                   const QList<QPushButton*>& buttons)
+{
+    auto* grid = new QGridLayout(page);
+    const int columns = int((edits.size() + rowsPerColumn - 1) / rowsPerColumn);
+    for (int i = 0; i < edits.size(); ++i) {
+        grid->addWidget(labels[i], i % rowsPerColumn, (i / rowsPerColumn) * 2);
+        grid->addWidget(edits[i], i % rowsPerColumn, (i / rowsPerColumn) * 2 + 1);
+    }
+    grid->addWidget(memoLabel, rowsPerColumn, 0, Qt::AlignTop);
+    grid->addWidget(memo, rowsPerColumn, 1, 1, columns * 2 - 1);
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    grid->addLayout(row, rowsPerColumn + 1, 0, 1, columns * 2);
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c * 2 + 1, 1);
+}
+
 bool Editing(const TTable* table)
 {
     return table->Active() &&
@@ -93,17 +129,12 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
     mainLayout->addWidget(PageControl);
 
     // --- customers ---
-    CustomerTabSheet = MakePage(PageControl, u"CustomerTabSheet"_s, u"Kunden"_s);
-    auto* customerLayout = new QVBoxLayout(CustomerTabSheet);
-    KundenPageControl = new QTabWidget(CustomerTabSheet);
-    KundenPageControl->setObjectName(u"KundenPageControl"_s);
-    KundenPageControl->setTabPosition(QTabWidget::South);
-    customerLayout->addWidget(KundenPageControl);
+    KundenPageControl = MakeSubPages(PageControl, &CustomerTabSheet, u"CustomerTabSheet"_s, u"Kunden"_s,
+                                     u"KundenPageControl"_s);
 
     CustomerDetailTabSheet =
         MakePage(KundenPageControl, u"CustomerDetailTabSheet"_s, u"Details zum Kunden"_s);
     {
-        auto* grid = new QGridLayout(CustomerDetailTabSheet);
         Label1 = MakeLabel(CustomerDetailTabSheet, u"Label1"_s, u"Kundennummer : "_s);
         Label2 = MakeLabel(CustomerDetailTabSheet, u"Label2"_s, u"Kunde 1 :"_s);
         Label3 = MakeLabel(CustomerDetailTabSheet, u"Label3"_s, u"Kunde 2 : "_s);
@@ -124,20 +155,9 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
         KdCancelBitBtn = MakeButton(CustomerDetailTabSheet, u"KdCancelBitBtn"_s, u"Abbrechen"_s);
         KdAppendBitBtn = MakeButton(CustomerDetailTabSheet, u"KdAppendBitBtn"_s, u"Neu"_s);
         KdDeleteBitBtn = MakeButton(CustomerDetailTabSheet, u"KdDeleteBitBtn"_s, u"Löschen"_s);
-        QLabel* labels[] = {Label1, Label2, Label3, Label4, Label5, Label6};
-        QLineEdit* edits[] = {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6};
-        for (int i = 0; i < 6; ++i) {
-            grid->addWidget(labels[i], i, 0);
-            grid->addWidget(edits[i], i, 1);
-        }
-        grid->addWidget(Label7, 6, 0, Qt::AlignTop);
-        grid->addWidget(DBKundenMemo, 6, 1);
-        auto* buttons = new QHBoxLayout;
-        for (QPushButton* b : {KdEditBitBtn, KdPostBitBtn, KdCancelBitBtn, KdAppendBitBtn, KdDeleteBitBtn})
-            buttons->addWidget(b);
-        buttons->addStretch();
-        grid->addLayout(buttons, 7, 0, 1, 2);
-        grid->setColumnStretch(1, 1);
+        LayOutDetails(CustomerDetailTabSheet, {Label1, Label2, Label3, Label4, Label5, Label6},
+                      {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6}, 6, Label7, DBKundenMemo,
+                      {KdEditBitBtn, KdPostBitBtn, KdCancelBitBtn, KdAppendBitBtn, KdDeleteBitBtn});
     }
 
     KundeListeTabSheet = MakePage(KundenPageControl, u"KundeListeTabSheet"_s, u"Kundenübersicht"_s);
@@ -160,17 +180,12 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
     }
 
     // --- tests of the current customer ---
-    MeasurementTabSheet = MakePage(PageControl, u"MeasurementTabSheet"_s, u"Messungen zum Kunden"_s);
-    auto* measurementLayout = new QVBoxLayout(MeasurementTabSheet);
-    MessungenPageControl = new QTabWidget(MeasurementTabSheet);
-    MessungenPageControl->setObjectName(u"MessungenPageControl"_s);
-    MessungenPageControl->setTabPosition(QTabWidget::South);
-    measurementLayout->addWidget(MessungenPageControl);
+    MessungenPageControl = MakeSubPages(PageControl, &MeasurementTabSheet, u"MeasurementTabSheet"_s,
+                                        u"Messungen zum Kunden"_s, u"MessungenPageControl"_s);
 
     MeasurementDetailTabSheet =
         MakePage(MessungenPageControl, u"MeasurementDetailTabSheet"_s, u"Details zur Messung"_s);
     {
-        auto* grid = new QGridLayout(MeasurementDetailTabSheet);
         const QString captions[] = {u"Messungstyp : "_s,
                                     u"Startdatum : "_s,
                                     u"Startuhrzeit : "_s,
@@ -219,21 +234,14 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
         MePostBitBtn = MakeButton(MeasurementDetailTabSheet, u"MePostBitBtn"_s, u"Speichern"_s);
         MeCancelBitBtn = MakeButton(MeasurementDetailTabSheet, u"MeCancelBitBtn"_s, u"Abbrechen"_s);
         // Two columns of label and field; the memo and the buttons below them.
+        QList<QLabel*> fieldLabels;
+        QList<QLineEdit*> fieldEdits;
         for (int i = 0; i < 18; ++i) {
-            const int row = i % 9;
-            const int column = (i / 9) * 2;
-            grid->addWidget(*labels[i], row, column);
-            grid->addWidget(*edits[i], row, column + 1);
+            fieldLabels << *labels[i];
+            fieldEdits << *edits[i];
         }
-        grid->addWidget(Label26, 9, 0, Qt::AlignTop);
-        grid->addWidget(DBMessungMemo, 9, 1, 1, 3);
-        auto* buttons = new QHBoxLayout;
-        for (QPushButton* b : {DataBitBtn, MeEditBitBtn, MePostBitBtn, MeCancelBitBtn})
-            buttons->addWidget(b);
-        buttons->addStretch();
-        grid->addLayout(buttons, 10, 0, 1, 4);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
+        LayOutDetails(MeasurementDetailTabSheet, fieldLabels, fieldEdits, 9, Label26, DBMessungMemo,
+                      {DataBitBtn, MeEditBitBtn, MePostBitBtn, MeCancelBitBtn});
     }
 
     MessungenListeTabSheet =
