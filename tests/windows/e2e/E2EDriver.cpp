@@ -156,9 +156,7 @@ private:
                 return Fail(u"no \"Von Karte laden\" button"_s);
             Log(u"press "_s + load->text());
             m_step = OpenReport;
-            m_busy = true;
-            load->click(); // runs the import to its end, answering its questions through the timer
-            m_busy = false;
+            Press(load); // runs the import to its end, answering its questions through the timer
             Log(u"import ended"_s);
             return;
         }
@@ -171,9 +169,7 @@ private:
                 return Fail(u"no report offered for the current test (was anything imported?)"_s);
             Log(u"report: "_s + choice->currentText());
             m_step = TakeOver;
-            m_busy = true;
-            show->click();
-            m_busy = false;
+            Press(show);
             return;
         }
         case TakeOver: {
@@ -197,9 +193,7 @@ private:
             m_started = QDateTime::currentDateTime().addSecs(-2);
             Log(u"press "_s + pdf->text());
             m_step = KeepPdf;
-            m_busy = true;
-            pdf->click();
-            m_busy = false;
+            Press(pdf);
             return;
         }
         case KeepPdf: {
@@ -232,6 +226,15 @@ private:
 
     QTimer m_timer;
     TStep m_step = WaitForMain;
+    // Clicks a button whose handler may run an event loop of its own; the timer keeps answering
+    // boxes meanwhile but takes no step.
+    void Press(QAbstractButton* button)
+    {
+        m_busy = true;
+        button->click();
+        m_busy = false;
+    }
+
     int m_ticks = 0;
     QWidget* m_form = nullptr;
     QWidget* m_lastModal = nullptr;
