@@ -21,12 +21,19 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${JOBS:-$(nproc)}"
 mkdir -p "$cache"
 
+# Unpacks Debian's source package of the version the given package is installed in, into a fresh
+# folder $cache/src/<source package>; prints the unpacked source folder.
+debian_source() { # <source package> <installed package>
+  local src="$cache/src/$1"
+  rm -rf "$src" && mkdir -p "$src"
+  (cd "$src" && apt-get source -qq "$1=$(dpkg-query -W -f='${Version}' "$2")") >&2 || return 1
+  find "$src" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
 build_qt() {
   local src="$cache/src/qt6-base" work
   echo "windows: building Qt $qt_version for Windows from Debian's source package into $qt (40 to 60 minutes)" >&2
-  rm -rf "$src" && mkdir -p "$src"
-  (cd "$src" && apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)")
-  work=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  work=$(debian_source qt6-base qt6-base-dev)
   # Two faults of this source: the Windows platform plugin asks for the dynamic OpenGL choice
   # even when OpenGL is off, and the tablet headers are missing from Debian's source (the tablet
   # feature is turned off below instead).
@@ -72,9 +79,7 @@ sqlite="$cache/sqlite-$(dpkg-query -W -f='${Version}' libsqlite3-dev)"
 if [ ! -f "$sqlite/sqlite3.c" ]; then
   echo "windows: making SQLite's amalgamation from Debian's source package into $sqlite" >&2
   src="$cache/src/sqlite3"
-  rm -rf "$src" && mkdir -p "$src"
-  (cd "$src" && apt-get source -qq "sqlite3=$(dpkg-query -W -f='${Version}' libsqlite3-dev)")
-  work=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  work=$(debian_source sqlite3 libsqlite3-dev)
   mkdir -p "$src/build"
   (cd "$src/build" && "$work/configure" -q >/dev/null && make -s sqlite3.c)
   mkdir -p "$sqlite.partial"
@@ -89,9 +94,7 @@ harfbuzz="$cache/harfbuzz-$(dpkg-query -W -f='${Version}' libharfbuzz-dev)"
 if [ ! -f "$harfbuzz/src/harfbuzz-subset.cc" ]; then
   echo "windows: fetching HarfBuzz from Debian's source package into $harfbuzz" >&2
   src="$cache/src/harfbuzz"
-  rm -rf "$src" && mkdir -p "$src"
-  (cd "$src" && apt-get source -qq "harfbuzz=$(dpkg-query -W -f='${Version}' libharfbuzz-dev)")
-  work=$(find "$src" -mindepth 1 -maxdepth 1 -type d | head -1)
+  work=$(debian_source harfbuzz libharfbuzz-dev)
   rm -rf "$harfbuzz.partial" && mkdir -p "$harfbuzz.partial"
   cp -r "$work/src" "$harfbuzz.partial/"
   mv "$harfbuzz.partial" "$harfbuzz"
