@@ -6,7 +6,7 @@
 #include "app/uInstanceGuard.h"
 #include "app/uShippedFiles.h"
 #include "browser/TDatabaseFrm.h"
-#include "card/TDatabaseImpExpFrm.h"
+#include "browser/TDatabaseImpExpFrm.h"
 #include "platform/OwnMessages.h"
 #include "platform/TIniFile.h"
 #include "reports/page/TPageBuilder.h"

@@ -18,10 +18,10 @@
 #include "shell/uShellOpen.h"
 #include "shell/WindowRegistry.h"
 #include "store/TDatabase.h"
+#include "views/TCardWindowReport.h"
 
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHideEvent>
@@ -519,61 +519,9 @@ void TSettingsFrm::SetStatus(const QString& text)
 void TSettingsFrm::Button8Click()
 {
     Guarded(this, [&] {
-        // Only the card the user chose is emptied: asked before the question and again after it,
-        // since the medium may change while the question waits.
-        auto refused = [&] {
-            QString refusal = DataDriveRefusal();
-            // A chosen drive without its medium: nothing to empty, nowhere to copy to.
-            if (DataDrive != u' ' && !DriveAccessible(DataDrive))
-                refusal = Msg(u"Label58"_s) + u' ' + DataDrive;
-            if (!refusal.isEmpty())
-                Dialogs::Information(this, Msg(u"Label101"_s), refusal);
-            return !refusal.isEmpty();
-        };
-        if (refused())
-            return;
-        const QString question =
-            DataDrive == u' ' ? Compose({Msg(u"Label99"_s), Msg(u"Label100"_s)})
-                              : Compose({Msg(u"Label99"_s), DataDriveDisplayName(), Msg(u"Label100"_s)});
-        if (Dialogs::Message(this, Msg(u"Label101"_s), question, Dialogs::Icon::Question,
-                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
-            return;
-        if (refused())
-            return;
-        TWaitCursor busy;
-        auto finish = [&] {
-            busy.Restore();
-            SetStatus(QString());
-            Dialogs::Information(this, kTitle, Msg(u"Label102"_s));
-        };
-        // Without a drive (none chosen, or gone) there is nothing to list and nowhere to copy to.
-        const QString card = Platform::DriveRoot(DataDrive);
-        if (!card.isEmpty()) {
-            const QFileInfoList present =
-                QDir(card).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-            for (const QFileInfo& entry : present) {
-                const QString path = QDir::toNativeSeparators(entry.absoluteFilePath());
-                SetStatus(MsgF(u"MsgDeleting"_s, {path}));
-                if (!RemoveCardFile(entry)) {
-                    busy.Restore();
-                    Dialogs::Information(this, kTitle, MsgF(u"MsgDeleteFailed"_s, {path}));
-                    finish();
-                    return;
-                }
-            }
-            const QDir demo(GetDataFolder() + u"/Demodata"_s);
-            for (const QFileInfo& file :
-                 demo.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-                // A pipe or a device among the demonstration files would hold the copy for ever.
-                if (!RegularFile::Is(file.absoluteFilePath()))
-                    continue;
-                const QString target = card + file.fileName();
-                QFile::remove(target);
-                QFile::copy(file.absoluteFilePath(), target);
-                SetStatus(MsgF(u"MsgCreating"_s, {QDir::toNativeSeparators(target)}));
-            }
-        }
-        finish();
+        TCardWindowReport report(this);
+        report.status = [this](const QString& text) { SetStatus(text); };
+        CopyDemoDataToCard(report, kTitle);
     });
 }
 

@@ -1,10 +1,10 @@
 #include "browser/TDatabaseFrm.h"
 
+#include "browser/TDatabaseImpExpFrm.h"
 #include "browser/TWheelToArrowKeys.h"
 #include "browser/uBrowserText.h"
 #include "browser/uGlyphs.h"
 #include "card/CardExchange.h"
-#include "card/TDatabaseImpExpFrm.h"
 #include "platform/Platform.h"
 #include "shell/Dialogs.h"
 #include "shell/ErrorGuard.h"
@@ -14,6 +14,7 @@
 #include "shell/uShellOpen.h"
 #include "shell/WindowRegistry.h"
 #include "store/TDatabase.h"
+#include "views/TCardWindowReport.h"
 #include "views/TMeasurementDataFrm.h"
 #include "views/TProtocolFrm.h"
 #include "views/uXLSExport.h"
@@ -907,26 +908,22 @@ void TDatabaseFrm::RunCustomerSearch()
 // ---------------------------------------------------------------------------------------------
 // Card
 
-TCardHost TDatabaseFrm::CardHost()
+void TDatabaseFrm::SetUpCardReport(TCardWindowReport& report)
 {
-    TCardHost host;
-    host.database = Db;
-    host.window = this;
-    host.setStatus = [this](const QString& text) { StatusText->setText(text); };
-    host.showLists = [this](bool visible) {
+    report.window = this;
+    report.status = [this](const QString& text) { StatusText->setText(text); };
+    report.showLists = [this](bool visible) {
         KundenDBGrid->setVisible(visible);
         MessungenDBGrid->setVisible(visible);
     };
     if (auto* protocol = Windows::Get<TProtocolFrm>(u"ProtocolFrm"_s)) {
         QPointer<TProtocolFrm> guard = protocol;
-        host.protocol = [guard](const QString& line) {
+        report.protocol = [guard](const QString& line) {
             if (guard)
                 guard->AppendProtocolLine(line);
         };
-        host.inputWindows << protocol;
+        report.inputWindows << protocol;
     }
-    host.importer = Windows::Get<TDatabaseImpExpFrm>(u"DatabaseImpExpFrm"_s);
-    return host;
 }
 
 void TDatabaseFrm::LoadMesBitBtnClick()
@@ -935,12 +932,14 @@ void TDatabaseFrm::LoadMesBitBtnClick()
         return;
     // The import's closing words (what it added) stay beside the row counts.
     QString closing;
-    TCardHost host = CardHost();
-    host.setStatus = [&, shown = host.setStatus](const QString& text) {
+    TCardWindowReport report;
+    SetUpCardReport(report);
+    report.status = [&, shown = report.status](const QString& text) {
         if (shown)
             shown(text);
         closing = text;
     };
+    const TCardHost host{Db, &report, Windows::Get<TDatabaseImpExpFrm>(u"DatabaseImpExpFrm"_s)};
     Guarded(this, [&] { LoadMesFromCard(host); });
     Guarded(this, [&] {
         if (!KundenTable->Active())
@@ -961,6 +960,9 @@ void TDatabaseFrm::TransferKdBitBtnClick()
     Guarded(this, [&] {
         if (CardExchangeBusy() || !ListsOpen())
             return;
-        TransferCustomersToCard(CardHost(), KundenDBGrid->SelectedBookmarks());
+        TCardWindowReport report;
+        SetUpCardReport(report);
+        TransferCustomersToCard({Db, &report, Windows::Get<TDatabaseImpExpFrm>(u"DatabaseImpExpFrm"_s)},
+                                KundenDBGrid->SelectedBookmarks());
     });
 }

@@ -12,7 +12,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-struct TCardHost;
+class TCardWindowReport;
 class TDatabase;
 class TTable;
 
@@ -193,8 +193,9 @@ protected:
     // For the main window: the same browser under another object name.
     TDatabaseFrm(const QString& objectName, QWidget* parent);
 
-    // What the card import and the customer transfer may use of this window.
-    TCardHost CardHost();
+    // What the card import and the customer transfer may use of this window: its boxes, status
+    // text and lists, and the protocol window.
+    void SetUpCardReport(TCardWindowReport& report);
     // Runs the customer search with the search box's text.
     void RunCustomerSearch();
     void showEvent(QShowEvent* event) override;

@@ -1,27 +1,20 @@
 #include "card/CardExchange.h"
 
 #include "card/MeasurementFile.h"
-#include "card/TDatabaseImpExpFrm.h"
+#include "card/TCardImport.h"
+#include "card/TCardReport.h"
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 #include "platform/TError.h"
-#include "shell/Dialogs.h"
 #include "shell/TLangResFrm.h"
-#include "shell/TWaitCursor.h"
-#include "shell/TWaitFrm.h"
 #include "shell/uGlobal.h"
-#include "shell/WindowRegistry.h"
 #include "store/TDatabase.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QWidget>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,125 +22,65 @@ namespace {
 
 bool g_busy = false;
 
-// Clicks, keys and closing of windows are held back while a run goes on, so that the user cannot
-// start a second import or change the tables from inside the first; the windows named by the
-// caller (the protocol window) and modal message boxes still take them.
-class TInputBlock final : public QObject
-{
-public:
-    explicit TInputBlock(QList<QWidget*> allowed) : m_allowed(std::move(allowed))
-    {
-        if (qApp)
-            qApp->installEventFilter(this);
-    }
-    ~TInputBlock() override
-    {
-        if (qApp)
-            qApp->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::Drop:
-        case QEvent::Close:
-            break;
-        case QEvent::Shortcut:
-            // Menu and button shortcuts of the blocked windows.
-            return true;
-        default:
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return false;
-        QWidget* top = widget->window();
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && top == modal)
-            return false;
-        for (QWidget* w : m_allowed)
-            if (w && top == w->window())
-                return false;
-        event->ignore();
-        return true;
-    }
-
-private:
-    QList<QWidget*> m_allowed;
-};
-
-// One import or transfer: busy flag, held-back input, and the hourglass, all undone on leaving.
+// One import or transfer: the busy flag and the held-back input, undone on leaving.
 class TCardRun
 {
 public:
-    TCardRun(const TCardHost& host, bool hourglass) : m_block(host.inputWindows)
+    explicit TCardRun(TCardReport& report) : m_report(report)
     {
+        m_report.RunStarted();
         g_busy = true;
-        if (hourglass)
-            m_hourglass.emplace();
     }
     ~TCardRun()
     {
-        m_hourglass.reset();
         g_busy = false;
+        m_report.RunEnded();
     }
     TCardRun(const TCardRun&) = delete;
     TCardRun& operator=(const TCardRun&) = delete;
 
 private:
-    TInputBlock m_block;
-    std::optional<TWaitCursor> m_hourglass;
+    TCardReport& m_report;
+};
+
+// The hourglass for its lifetime.
+class THourglass
+{
+public:
+    explicit THourglass(TCardReport& report) : m_report(report) { m_report.Hourglass(true); }
+    ~THourglass() { m_report.Hourglass(false); }
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+
+private:
+    TCardReport& m_report;
 };
 
 // Hides the lists for its lifetime.
 class THiddenLists
 {
 public:
-    explicit THiddenLists(const TCardHost& host) : m_host(host)
-    {
-        if (m_host.showLists)
-            m_host.showLists(false);
-    }
-    ~THiddenLists()
-    {
-        if (m_host.showLists)
-            m_host.showLists(true);
-    }
+    explicit THiddenLists(TCardReport& report) : m_report(report) { m_report.ShowLists(false); }
+    ~THiddenLists() { m_report.ShowLists(true); }
+    THiddenLists(const THiddenLists&) = delete;
+    THiddenLists& operator=(const THiddenLists&) = delete;
 
 private:
-    const TCardHost& m_host;
+    TCardReport& m_report;
 };
 
 // Clears the status text when it goes, or leaves the closing text given.
 class TStatusClear
 {
 public:
-    explicit TStatusClear(const TCardHost& host) : m_host(host) {}
-    ~TStatusClear() { SetStatus(m_host, m_closing); }
+    explicit TStatusClear(TCardReport& report) : m_report(report) {}
+    ~TStatusClear() { m_report.Status(m_closing); }
     void SetClosing(const QString& text) { m_closing = text; }
-    static void SetStatus(const TCardHost& host, const QString& text)
-    {
-        if (host.setStatus)
-            host.setStatus(text);
-    }
 
 private:
-    const TCardHost& m_host;
+    TCardReport& m_report;
     QString m_closing;
 };
-
-TWaitFrm* WaitOf(const TCardHost& host)
-{
-    return host.waitFrm ? host.waitFrm : WaitFrm();
-}
 
 QString Letter(QChar letter)
 {
@@ -159,21 +92,20 @@ QString AppTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-// The importer of the host, or the program's, or one for this run.
+// The importer of the host, or one for this run; its protocol lines go to the report meanwhile.
 class TImporter
 {
 public:
     explicit TImporter(const TCardHost& host)
     {
         m_importer = host.importer;
-        if (!m_importer)
-            m_importer = Windows::Get<TDatabaseImpExpFrm>(u"DatabaseImpExpFrm"_s);
         if (!m_importer) {
             m_own = std::make_unique<TCardImport>();
             m_importer = m_own.get();
         }
         m_previous = m_importer->Protocol;
-        m_importer->Protocol = host.protocol;
+        TCardReport* report = host.report;
+        m_importer->Protocol = [report](const QString& line) { report->Protocol(line); };
     }
     ~TImporter()
     {
@@ -263,32 +195,34 @@ int ImportCardFiles(const TCardHost& host)
 {
     if (CardExchangeBusy())
         return 0;
-    TCardRun run(host, true);
-    THiddenLists lists(host);
-    TStatusClear status(host);
+    TCardReport& report = *host.report;
+    TCardRun run(report);
+    THourglass hourglass(report);
+    THiddenLists lists(report);
+    TStatusClear status(report);
     QStringList files;
     QStringList skipped;
     ListCardFiles(Platform::DriveRoot(DataDrive), files, &skipped);
-    if (!NoProt && host.protocol)
+    if (!NoProt)
         for (const QString& line : skipped)
-            host.protocol(line);
+            report.Protocol(line);
     if (files.isEmpty()) {
-        Dialogs::Information(host.window, AppTitle(), Msg(u"Label43"_s));
+        report.Information(AppTitle(), Msg(u"Label43"_s));
         return 0;
     }
     TImporter importer(host);
     TDatabase& db = *host.database;
     const QString cardName = DataDriveDisplayName();
     const int count = int(files.size());
-    TWaitScope wait(Msg(u"Label44"_s), 0, count - 1, WaitOf(host));
-    TStatusClear::SetStatus(host, QString());
+    TCardProgress wait(report, Msg(u"Label44"_s), 0, count - 1);
+    report.Status(QString());
     // What the import added stays in the status bar, also when the protocol is switched off and
     // when a file ends it early.
     int customers = 0, tests = 0;
     int withoutCustomer = 0;
     for (int n = 1; n <= count; ++n) {
         wait.Step(n);
-        TStatusClear::SetStatus(host, MsgF(u"Label45"_s, {QString::number(n), QString::number(count)}));
+        report.Status(MsgF(u"Label45"_s, {QString::number(n), QString::number(count)}));
         struct TCount
         {
             TCardImport* importer;
@@ -309,8 +243,7 @@ int ImportCardFiles(const TCardHost& host)
             // The file it stopped at goes into the protocol, and the message names the card as the
             // user knows it (a card pulled out has no label left to read).
             const QString file = QDir::toNativeSeparators(files[n - 1]);
-            if (host.protocol)
-                host.protocol(MsgF(u"MsgImportStopped"_s, {file, ErrorText(e)}));
+            report.Protocol(MsgF(u"MsgImportStopped"_s, {file, ErrorText(e)}));
             throw TError(Compose({ErrorText(e), cardName}));
         }
     }
@@ -321,48 +254,40 @@ void LoadMesFromCard(const TCardHost& host)
 {
     if (CardExchangeBusy())
         return;
+    TCardReport& report = *host.report;
     if (!DriveAccessible(DataDrive)) {
-        Dialogs::Information(host.window, AppTitle(), Msg(u"Label58"_s) + u' ' + Letter(DataDrive));
+        report.Information(AppTitle(), Msg(u"Label58"_s) + u' ' + Letter(DataDrive));
         return;
     }
     if (const QString refusal = DataDriveRefusal(); !refusal.isEmpty()) {
-        Dialogs::Information(host.window, Msg(u"Label3"_s), refusal);
+        report.Information(Msg(u"Label3"_s), refusal);
         return;
     }
     const quint32 start = Platform::TickCount();
     const int withoutCustomer = ImportCardFiles(host);
     // The duration is reported one second longer than it took.
     const quint32 elapsed = Platform::TickCount() + 1000u - start;
-    if (!NoProt && host.protocol)
-        host.protocol(Msg(u"Label59"_s) + u" : "_s + TCardImport::ElapsedText(elapsed));
+    if (!NoProt)
+        report.Protocol(Msg(u"Label59"_s) + u" : "_s + TCardImport::ElapsedText(elapsed));
     // The card keeps those tests: with a customer chosen, the next import attaches them.
     if (withoutCustomer > 0)
-        Dialogs::Information(
-            host.window, Msg(u"Label57"_s),
+        report.Information(
+            Msg(u"Label57"_s),
             Compose({MsgF(u"Label105"_s, {QString::number(withoutCustomer)}), Msg(u"Label106"_s)}));
 }
 
-bool ClearCard(const QString& root, TWaitFrm* waitFrm)
+bool ClearCard(const QString& root, TCardReport& report)
 {
-    QCursor previous;
-    if (waitFrm) {
-        previous = waitFrm->cursor();
-        waitFrm->setCursor(Qt::WaitCursor);
-    }
     bool failed = false;
-    {
-        const QFileInfoList entries =
-            QDir(root).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-        const int count = int(entries.size());
-        TWaitScope wait(Msg(u"Label32"_s), 0, count == 0 ? 10 : count, waitFrm);
-        for (int k = 0; k < count; ++k) {
-            if (!RemoveCardFile(entries[k]))
-                failed = true;
-            wait.Step(k);
-        }
+    const QFileInfoList entries =
+        QDir(root).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const int count = int(entries.size());
+    TCardProgress wait(report, Msg(u"Label32"_s), 0, count == 0 ? 10 : count, true);
+    for (int k = 0; k < count; ++k) {
+        if (!RemoveCardFile(entries[k]))
+            failed = true;
+        wait.Step(k);
     }
-    if (waitFrm)
-        waitFrm->setCursor(previous);
     return !failed;
 }
 
@@ -390,9 +315,10 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
 {
     if (CardExchangeBusy())
         return;
+    TCardReport& report = *host.report;
     // The limit comes before the card is emptied: a refused transfer must not cost the card's tests.
     if (selection.size() > 500) {
-        Dialogs::Information(host.window, Msg(u"Label57"_s), Msg(u"Label103"_s));
+        report.Information(Msg(u"Label57"_s), Msg(u"Label103"_s));
         return;
     }
     // Only the card the user chose is emptied: asked before the question and again after it, since
@@ -400,26 +326,25 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
     auto refused = [&] {
         const QString refusal = DataDriveRefusal();
         if (!refusal.isEmpty())
-            Dialogs::Information(host.window, Msg(u"Label3"_s), refusal);
+            report.Information(Msg(u"Label3"_s), refusal);
         return !refusal.isEmpty();
     };
     if (refused())
         return;
     const QString question =
         Compose({Msg(u"Label52"_s), MsgF(u"Label53"_s, {Letter(DataDrive)}), DataDriveDisplayName()});
-    if (Dialogs::Message(host.window, Msg(u"Label48"_s), question, Dialogs::Icon::Question,
-                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
+    if (report.Question(Msg(u"Label48"_s), question) != TCardReport::TAnswer::Yes)
         return;
     if (refused())
         return;
     {
-        TCardRun run(host, false);
+        TCardRun run(report);
         const QString root = CardRoot();
-        ClearCard(root, WaitOf(host));
+        ClearCard(root, report);
 
         TTable& kunden = *host.database->KundenTable;
         const int count = int(selection.size());
-        TWaitScope wait(Msg(u"Label54"_s), 0, count, WaitOf(host));
+        TCardProgress wait(report, Msg(u"Label54"_s), 0, count);
         for (int n = 1; n <= count; ++n) {
             wait.Step(n);
             kunden.GotoBookmark(selection[n - 1]);
@@ -435,5 +360,91 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
                 throw OwnMessages::FileWriteError(path, file.errorString());
         }
     }
-    Dialogs::Information(host.window, Msg(u"Label57"_s), Compose({Msg(u"Label55"_s), Msg(u"Label56"_s)}));
+    report.Information(Msg(u"Label57"_s), Compose({Msg(u"Label55"_s), Msg(u"Label56"_s)}));
+}
+
+bool CardUsable(TCardReport& report, const QString& title)
+{
+    if (!DriveAccessible(DataDrive)) {
+        report.Information(title, Msg(u"Label58"_s) + u' ' + Letter(DataDrive));
+        return false;
+    }
+    const QString refusal = DataDriveRefusal();
+    if (!refusal.isEmpty())
+        report.Information(title, refusal);
+    return refusal.isEmpty();
+}
+
+void DeleteCardFiles(TCardReport& report, const QString& title)
+{
+    if (!CardUsable(report, title))
+        return;
+    const QString root = CardRoot();
+    const QFileInfoList entries = QDir(root).entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const int n = int(entries.size());
+    for (int i = 1; i <= n; ++i) {
+        report.Status(MsgF(u"Label61"_s, {QString::number(i), QString::number(n)}));
+        if (!RemoveCardFile(entries[i - 1]))
+            report.Information(title, Msg(u"Label62"_s));
+    }
+    report.Status(Msg(u"Label63"_s));
+}
+
+void CopyDemoDataToCard(TCardReport& report, const QString& programTitle)
+{
+    // Only the card the user chose is emptied: asked before the question and again after it,
+    // since the medium may change while the question waits.
+    auto refused = [&] {
+        QString refusal = DataDriveRefusal();
+        // A chosen drive without its medium: nothing to empty, nowhere to copy to.
+        if (DataDrive != u' ' && !DriveAccessible(DataDrive))
+            refusal = Msg(u"Label58"_s) + u' ' + DataDrive;
+        if (!refusal.isEmpty())
+            report.Information(Msg(u"Label101"_s), refusal);
+        return !refusal.isEmpty();
+    };
+    if (refused())
+        return;
+    const QString question = DataDrive == u' '
+                                 ? Compose({Msg(u"Label99"_s), Msg(u"Label100"_s)})
+                                 : Compose({Msg(u"Label99"_s), DataDriveDisplayName(), Msg(u"Label100"_s)});
+    if (report.Question(Msg(u"Label101"_s), question) != TCardReport::TAnswer::Yes)
+        return;
+    if (refused())
+        return;
+    THourglass busy(report);
+    auto finish = [&] {
+        report.Hourglass(false);
+        report.Status(QString());
+        report.Information(programTitle, Msg(u"Label102"_s));
+    };
+    // Without a drive (none chosen, or gone) there is nothing to list and nowhere to copy to.
+    const QString card = Platform::DriveRoot(DataDrive);
+    if (!card.isEmpty()) {
+        const QFileInfoList present =
+            QDir(card).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& entry : present) {
+            const QString path = QDir::toNativeSeparators(entry.absoluteFilePath());
+            report.Status(MsgF(u"MsgDeleting"_s, {path}));
+            if (!RemoveCardFile(entry)) {
+                report.Hourglass(false);
+                report.Information(programTitle, MsgF(u"MsgDeleteFailed"_s, {path}));
+                finish();
+                return;
+            }
+        }
+        const QDir demo(GetDataFolder() + u"/Demodata"_s);
+        for (const QFileInfo& file :
+             demo.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            // A pipe or a device among the demonstration files would hold the copy for ever.
+            if (!RegularFile::Is(file.absoluteFilePath()))
+                continue;
+            const QString target = card + file.fileName();
+            QFile::remove(target);
+            QFile::copy(file.absoluteFilePath(), target);
+            report.Status(MsgF(u"MsgCreating"_s, {QDir::toNativeSeparators(target)}));
+        }
+    }
+    finish();
 }

@@ -9,30 +9,18 @@
 #include <QStringList>
 
 class QFileInfo;
-class QWidget;
 class TDatabase;
 class TCardImport;
-class TWaitFrm;
+class TCardReport;
 
-// What the browser lends the card import and the customer transfer: the open tables and the parts
-// of its window that a run drives.
+// What the caller lends the card import and the customer transfer: the open tables, whom the run
+// tells what it does, and the importer.
 struct TCardHost
 {
     TDatabase* database = nullptr;
-    // Parent of the message boxes.
-    QWidget* window = nullptr;
-    // The status bar's text.
-    std::function<void(const QString&)> setStatus;
-    // Hides (false) and shows again (true) the customer list and the test list.
-    std::function<void(bool visible)> showLists;
-    // The protocol window's AppendProtocolLine; unset when there is no protocol window.
-    std::function<void(const QString&)> protocol;
-    // Windows that keep taking clicks and keys while a run goes on (the protocol window with its
-    // switch). Every other window ignores them until the run has ended.
-    QList<QWidget*> inputWindows;
-    // The progress window; WaitFrm() when unset.
-    TWaitFrm* waitFrm = nullptr;
-    // The importer; the registered "DatabaseImpExpFrm" when unset.
+    // Messages, questions, progress, status text, the lists and the protocol; never null.
+    TCardReport* report = nullptr;
+    // The importer (the program's "DatabaseImpExpFrm"); one for the run when unset.
     TCardImport* importer = nullptr;
 };
 
@@ -80,7 +68,7 @@ QString CardFileRefusal(const QFileInfo& entry);
 void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& selection);
 // Deletes every file (not the folders) in the card's root folder, with progress; false when a file
 // could not be deleted.
-bool ClearCard(const QString& root, TWaitFrm* waitFrm);
+bool ClearCard(const QString& root, TCardReport& report);
 
 // Removes one file from the card, a read-only one too (Windows refuses to delete those as they
 // are); a link goes itself and whatever it names is not touched. False when it is still there.
@@ -89,3 +77,17 @@ bool RemoveCardFile(const QFileInfo& entry);
 // The six lines of a customer file: KN, K1 to K5, each value padded to 30 characters.
 QByteArray CustomerFileBytes(const QString& kn, const QString& k1, const QString& k2, const QString& k3,
                              const QString& k4, const QString& k5);
+
+// Whether the service windows may write to or empty DataDrive now; when not, the user is told why
+// in a box titled title: a drive without medium by "Label58" and the letter, else by
+// DataDriveRefusal.
+bool CardUsable(TCardReport& report, const QString& title);
+// The demonstration window's "Testdaten von Karte löschen": deletes every file of the card's root
+// folder in name order, each one named in the status text; a file that stays is reported in a box
+// titled title and the next one is deleted all the same.
+void DeleteCardFiles(TCardReport& report, const QString& title);
+// The settings' "Demodaten erzeugen": after the question, empties the card's root folder and
+// copies the demonstration files of the data folder ("Demodata") onto it, each file named in the
+// status text. A file that cannot be deleted ends it before anything is copied. The closing word
+// and the failure have the program's title.
+void CopyDemoDataToCard(TCardReport& report, const QString& programTitle);

@@ -1,8 +1,8 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "app/uCustomerFile.h"
+#include "browser/TDatabaseImpExpFrm.h"
 #include "card/CardExchange.h"
-#include "card/TDatabaseImpExpFrm.h"
 #include "pdf/uPDF.h"
 #include "platform/Platform.h"
 #include "platform/TError.h"
@@ -14,6 +14,7 @@
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
 #include "store/TDatabase.h"
+#include "views/TCardWindowReport.h"
 #include "views/uXLSExport.h"
 
 #include <algorithm>
@@ -183,10 +184,11 @@ struct TCardWorld
         DataDrive = u'E';
         db.OnNeedRepair = [] {};
         db.OpenOrCreate(scratch.Path(u"TQ5Report.DB"_s));
+        report.waitFrm = &wait;
+        report.protocol = [this](const QString& line) { protocol.append(line); };
         host.database = &db;
-        host.waitFrm = &wait;
+        host.report = &report;
         host.importer = &importer;
-        host.protocol = [this](const QString& line) { protocol.append(line); };
     }
     ~TCardWorld()
     {
@@ -214,6 +216,7 @@ struct TCardWorld
     TDatabase db;
     TWaitFrm wait;
     TDatabaseImpExpFrm importer;
+    TCardWindowReport report;
     TCardHost host;
     QStringList protocol;
 };

@@ -11,11 +11,11 @@
 #include "shell/TLangResFrm.h"
 #include "shell/uGlobal.h"
 #include "shell/WindowRegistry.h"
+#include "views/TCardWindowReport.h"
 #include "views/uRandom.h"
 #include "views/uXLSExport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -43,15 +43,8 @@ QString AppTitle()
 // (see DataDriveRefusal).
 bool CardAllowed(QWidget* parent)
 {
-    if (!DriveAccessible(DataDrive)) {
-        Dialogs::Information(parent, AppTitle(),
-                             Msg(u"Label58"_s) + u' ' + (DataDrive.isNull() ? QChar(u' ') : DataDrive));
-        return false;
-    }
-    const QString refusal = DataDriveRefusal();
-    if (!refusal.isEmpty())
-        Dialogs::Information(parent, AppTitle(), refusal);
-    return refusal.isEmpty();
+    TCardWindowReport report(parent);
+    return CardUsable(report, AppTitle());
 }
 
 QString Number(int n)
@@ -260,18 +253,9 @@ void TDemoDataFrm::Button2Click()
 void TDemoDataFrm::Button1Click()
 {
     Guarded(this, [&] {
-        if (!CardAllowed(this))
-            return;
-        const QString root = CardRoot();
-        const QFileInfoList entries = QDir(root).entryInfoList(
-            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        const int n = int(entries.size());
-        for (int i = 1; i <= n; ++i) {
-            StatusBar1->showMessage(MsgF(u"Label61"_s, {Number(i), Number(n)}));
-            if (!RemoveCardFile(entries[i - 1]))
-                Dialogs::Information(this, AppTitle(), Msg(u"Label62"_s));
-        }
-        StatusBar1->showMessage(Msg(u"Label63"_s));
+        TCardWindowReport report(this);
+        report.status = [this](const QString& text) { StatusBar1->showMessage(text); };
+        DeleteCardFiles(report, AppTitle());
     });
 }
 

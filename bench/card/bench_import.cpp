@@ -10,11 +10,12 @@
 // Usage: bench_import [folder]   (default: a temporary folder, removed afterwards)
 
 #include "card/CardExchange.h"
-#include "card/TDatabaseImpExpFrm.h"
+#include "card/TCardImport.h"
 #include "platform/Platform.h"
 #include "shell/TWaitFrm.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
+#include "views/TCardWindowReport.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -106,15 +107,14 @@ TImportRun RunImport(const QString& folder, TWaitFrm& wait)
     QFile::remove(path);
     TDatabase db;
     db.OpenOrCreate(path);
-    TDatabaseImpExpFrm importer;
+    TCardImport importer;
     long lines = 0;
-    TCardHost host;
-    host.database = &db;
-    host.waitFrm = &wait;
-    host.importer = &importer;
-    host.protocol = [&](const QString&) { ++lines; };
-    host.setStatus = [](const QString&) {};
-    host.showLists = [](bool) {};
+    TCardWindowReport report;
+    report.waitFrm = &wait;
+    report.protocol = [&](const QString&) { ++lines; };
+    report.status = [](const QString&) {};
+    report.showLists = [](bool) {};
+    const TCardHost host{&db, &report, &importer};
 
     TPaintCounter counter;
     wait.installEventFilter(&counter);

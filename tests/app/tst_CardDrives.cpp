@@ -8,6 +8,7 @@
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
+#include "views/TCardWindowReport.h"
 #include "views/TDemoDataFrm.h"
 
 #include <memory>
@@ -219,10 +220,9 @@ private slots:
         const TBookmark customer = db.KundenTable->GetBookmark();
         TWaitFrm wait;
         TCardImport importer;
-        TCardHost host;
-        host.database = &db;
-        host.waitFrm = &wait;
-        host.importer = &importer;
+        TCardWindowReport report;
+        report.waitFrm = &wait;
+        const TCardHost host{&db, &report, &importer};
 
         // The windows are made first: they read and write settings of their own when they come
         // and go, which is no card operation.

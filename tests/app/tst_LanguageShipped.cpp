@@ -25,6 +25,7 @@
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
+#include "views/TCardWindowReport.h"
 #include "views/uXLSExport.h"
 
 #include <algorithm>
@@ -277,10 +278,9 @@ void TransferOneCustomer(const QString& folder, const QString& card)
     db.KundenTable->FieldByName(u"KN"_s).SetAsString(u"1"_s);
     db.KundenTable->Post();
     TWaitFrm wait;
-    TCardHost host;
-    host.database = &db;
-    host.waitFrm = &wait;
-    TransferCustomersToCard(host, {db.KundenTable->GetBookmark()});
+    TCardWindowReport report;
+    report.waitFrm = &wait;
+    TransferCustomersToCard({&db, &report}, {db.KundenTable->GetBookmark()});
 }
 
 // An error raised by the code that meets it, and the own message the error box must show for it.

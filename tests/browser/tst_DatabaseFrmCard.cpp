@@ -1,4 +1,4 @@
-#include "card/TDatabaseImpExpFrm.h"
+#include "browser/TDatabaseImpExpFrm.h"
 #include "platform/Platform.h"
 #include "shell/uGlobal.h"
 #include "tests/browser/BrowserRig.h"

@@ -21,15 +21,16 @@ TCardRig::TCardRig()
     NoProt = false;
     db.OpenOrCreate(dir.path() + u"/TQ5Report.DB"_s);
     host.database = &db;
-    host.waitFrm = &wait;
+    host.report = &report;
     host.importer = &importer;
-    host.protocol = [this](const QString& line) {
+    report.waitFrm = &wait;
+    report.protocol = [this](const QString& line) {
         protocol << line;
         if (onProtocol)
             onProtocol(line);
     };
-    host.setStatus = [this](const QString& text) { statusTexts << text; };
-    host.showLists = [this](bool visible) { listCalls << visible; };
+    report.status = [this](const QString& text) { statusTexts << text; };
+    report.showLists = [this](bool visible) { listCalls << visible; };
 }
 
 TCardRig::~TCardRig()

@@ -5,12 +5,14 @@
 #include "platform/Platform.h"
 #include "shell/TWaitFrm.h"
 #include "store/TDatabase.h"
+#include "views/TCardWindowReport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
 // One card drive "E" (a temporary folder), a fresh database with its three tables, a progress
-// window, an importer and a host that records what the run does to the browser's window.
+// window, an importer and the windows' report that records what the run does to the browser's
+// window.
 class TCardRig
 {
 public:
@@ -40,11 +42,12 @@ public:
     TDatabase db;
     TWaitFrm wait;
     TCardImport importer;
+    TCardWindowReport report;
     TCardHost host;
 
     QStringList protocol;
     QStringList statusTexts;
-    // Every call of showLists.
+    // Every call of ShowLists.
     QList<bool> listCalls;
     // Runs at every protocol line (to look at the state of a run from inside it).
     std::function<void(const QString&)> onProtocol;

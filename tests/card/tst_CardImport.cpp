@@ -560,7 +560,7 @@ private slots:
         protocolWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&mainButton));
         QVERIFY(QTest::qWaitForWindowExposed(&protocolWindow));
-        rig.host.inputWindows = {&protocolWindow};
+        rig.report.inputWindows = {&protocolWindow};
         QSignalSpy mainClicks(&mainButton, &QPushButton::clicked);
         int lines = 0;
         rig.onProtocol = [&](const QString&) {

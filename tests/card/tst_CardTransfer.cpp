@@ -247,7 +247,7 @@ private slots:
             rig.WriteCard(f, "x");
         rig.WriteCard(u"SUB/B.DAT"_s, "x");
         const QCursor before = rig.wait.cursor();
-        QVERIFY(ClearCard(Platform::DriveRoot(u'E'), &rig.wait));
+        QVERIFY(ClearCard(Platform::DriveRoot(u'E'), rig.report));
         QCOMPARE(CardContents(rig.card), (QStringList{u"SUB/"_s, u"SUB/B.DAT"_s}));
         QCOMPARE(rig.wait.ProgressBar->maximum(), maximum);
         QCOMPARE(rig.wait.windowTitle(), u"Kartendaten werden gelöscht"_s);

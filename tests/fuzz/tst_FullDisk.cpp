@@ -4,7 +4,7 @@
 
 #include "app/uCustomerFile.h"
 #include "card/CardExchange.h"
-#include "card/TDatabaseImpExpFrm.h"
+#include "card/TCardImport.h"
 #include "pdf/uPDF.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
@@ -197,7 +197,7 @@ private slots:
             TDatabase db;
             db.OnNeedRepair = [] {};
             db.OpenTables(dbPath);
-            TDatabaseImpExpFrm importer;
+            TCardImport importer;
             importer.ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, cardPath);
         });
         QVERIFY2(said.startsWith(u"error: "_s), qPrintable(said));

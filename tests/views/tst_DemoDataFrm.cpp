@@ -1,4 +1,4 @@
-#include "card/TDatabaseImpExpFrm.h"
+#include "card/TCardImport.h"
 #include "chart/TChart.h"
 #include "platform/Platform.h"
 #include "shell/uGlobal.h"
@@ -408,7 +408,7 @@ private slots:
         Open(frm, Customers);
         frm.Button2Click();
         TReadingsDb data;
-        TDatabaseImpExpFrm importer;
+        TCardImport importer;
         QStringList protocol;
         importer.Protocol = [&](const QString& line) { protocol << line; };
         for (const QString& f : CardFiles(m_card))

@@ -1,5 +1,5 @@
 #include "card/ImportRecords.h"
-#include "card/TDatabaseImpExpFrm.h"
+#include "card/TCardImport.h"
 #include "chart/TChart.h"
 #include "platform/TError.h"
 #include "shell/TWaitFrm.h"
@@ -220,7 +220,7 @@ private slots:
         const QString card = m_dir.filePath(u"IN.DAT"_s);
         QVERIFY(WriteAll(card, "MT=1\r\nKS=1\r\nSD=01.03.24\r\nSU=23:59:58\r\nIN=" + in.toLatin1() +
                                    "\r\nSM=\r\n0;1\r\n1;2\r\n2;3\r\nEM=\r\n"));
-        TDatabaseImpExpFrm importer;
+        TCardImport importer;
         importer.ImportFile(data.db.KundenTable, data.db.MessungenTable, data.db.MessdatenTable, card);
         QCOMPARE(importer.MessungenNeu, 1);
         QVERIFY(data.db.MessungenTable->Locate(u"IN"_s, in));

@@ -1,6 +1,6 @@
 #include "tests/killtest/rig/KillRig.h"
 
-#include "card/TDatabaseImpExpFrm.h"
+#include "card/TCardImport.h"
 #include "platform/TError.h"
 #include "store/TDatabase.h"
 #include "tablestore/StoreSql.h"
@@ -60,7 +60,7 @@ void WriteCard(const QString& card, TCardSize size)
 
 void ImportCard(TDatabase& db, const QString& card)
 {
-    TDatabaseImpExpFrm importer;
+    TCardImport importer;
     for (const QString& name : QDir(card).entryList({u"*.DAT"_s}, QDir::Files, QDir::Name))
         importer.ImportFile(db.KundenTable, db.MessungenTable, db.MessdatenTable, card + u'/' + name);
 }

@@ -1,4 +1,4 @@
-#include "card/TDatabaseImpExpFrm.h"
+#include "browser/TDatabaseImpExpFrm.h"
 
 #include "shell/WindowRegistry.h"
 

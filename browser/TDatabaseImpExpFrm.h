@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-// The program's card import under the name the others find it by ("DatabaseImpExpFrm"). It has no
-// visible window; what it does is TCardImport's.
+// The program's card import under the name the browser finds it by ("DatabaseImpExpFrm"). It has
+// no visible window; what it does is TCardImport's.
 class TDatabaseImpExpFrm : public QWidget, public TCardImport
 {
     Q_OBJECT
