@@ -1,5 +1,6 @@
 #include "card/CardExchange.h"
 
+#include "card/CardKeys.h"
 #include "card/MeasurementFile.h"
 #include "card/TCardImport.h"
 #include "card/TCardReport.h"
@@ -307,8 +308,14 @@ bool RemoveCardFile(const QFileInfo& entry)
 QByteArray CustomerFileBytes(const QString& kn, const QString& k1, const QString& k2, const QString& k3,
                              const QString& k4, const QString& k5)
 {
-    return KeyLine(u"KN", PadRight(kn)) + KeyLine(u"K1", PadRight(k1)) + KeyLine(u"K2", PadRight(k2)) +
-           KeyLine(u"K3", PadRight(k3)) + KeyLine(u"K4", PadRight(k4)) + KeyLine(u"K5", PadRight(k5));
+    TKunde kunde;
+    kunde.KN = kn;
+    kunde.K1 = k1;
+    kunde.K2 = k2;
+    kunde.K3 = k3;
+    kunde.K4 = k4;
+    kunde.K5 = k5;
+    return CustomerKeyLines(kunde);
 }
 
 void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& selection)

@@ -12,6 +12,7 @@ struct TKunde
     QString KN, K1, K2, K3, K4, K5;
     qint64 KNLine = 0; // the line of the file that gave KN
     void Clear() { *this = TKunde(); }
+    bool operator==(const TKunde&) const = default;
 };
 
 // The pending test: the key lines of one measurement block.
@@ -21,6 +22,7 @@ struct TMessung
     int MTNR = 0;
     QString SD, SU, IN, DS, DE, MD, DM, SZ, ST, ET, EH, KS, LD, RD, LR, LU, NR;
     void Clear() { *this = TMessung(); }
+    bool operator==(const TMessung&) const = default;
 };
 
 // The reading rows of the current block and how they are dated: row i lies at the block's start

@@ -1,15 +1,12 @@
 #include "card/MeasurementFile.h"
 
+#include "platform/DecimalNumber.h"
 #include "platform/OwnMessages.h"
 #include "platform/TError.h"
 #include "platform/Win1252.h"
 
 #include <QFileDevice>
 #include <QIODevice>
-#include <QVarLengthArray>
-
-#include <charconv>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -81,72 +78,10 @@ QStringView ReadingValueText(QStringView row)
 
 bool IsNumber(QStringView text, double* value)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    // The number in ASCII for from_chars, which reads "." whatever the user's locale says;
-    // reading values are short, so this rarely leaves the stack.
-    QVarLengthArray<char, 64> ascii;
-    if (i < n && text[i] == u'-')
-        ascii.append('-');
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    // Where the first digit other than 0 stands decides, when the number is beyond a double,
-    // whether it is too small or too large: counted from the point, then moved by the exponent.
-    int digits = 0, intDigits = 0;
-    qint64 firstNonZero = -1;
-    auto digitsFrom = [&](bool mantissa) {
-        int count = 0;
-        while (i < n && IsDigit(text[i])) {
-            if (mantissa && firstNonZero < 0 && text[i] != u'0')
-                firstNonZero = digits + count;
-            ascii.append(char(text[i++].unicode()));
-            ++count;
-        }
-        return count;
-    };
-    intDigits = digitsFrom(true);
-    digits = intDigits;
-    if (i < n && text[i] == u'.') {
-        ascii.append('.');
-        ++i;
-        digits += digitsFrom(true);
-    }
-    if (digits == 0)
-        return false;
-    qint64 exponent = 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ascii.append('e');
-        ++i;
-        bool negative = false;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            negative = text[i] == u'-';
-            ascii.append(char(text[i].unicode()));
-            ++i;
-        }
-        const qsizetype from = i;
-        if (digitsFrom(false) == 0)
-            return false;
-        // Far beyond any double either way; the clamp keeps the sum below from overflowing.
-        for (qsizetype k = from; k < i && exponent < 1000000000; ++k)
-            exponent = exponent * 10 + (text[k].unicode() - u'0');
-        if (negative)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return false;
+    // A point without digits and a number beyond a double are no reading.
     double v = 0;
-    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (ec == std::errc::result_out_of_range) {
-        // Too small for a double reads as zero; too large is no value a reading can have.
-        const bool tiny = firstNonZero < 0 || intDigits - 1 - firstNonZero + exponent < 0;
-        if (!tiny)
-            return false;
-        v = ascii[0] == '-' ? -0.0 : 0.0;
-    } else if (ec != std::errc() || end != ascii.data() + ascii.size()) {
+    if (ReadDecimal(text, &v) != TDecimal::Number)
         return false;
-    }
     if (value)
         *value = v;
     return true;

@@ -30,7 +30,8 @@ QString TrimValue(QStringView value);
 QStringView ReadingValueText(QStringView row);
 
 // True when the whole text is a decimal number with "." as decimal point: leading blanks, a sign
-// and an exponent are allowed, nothing may follow. The number goes to *value when given.
+// and an exponent are allowed, nothing may follow (ReadDecimal). A point without any digit and a
+// number beyond a double are none. The number goes to *value when given.
 bool IsNumber(QStringView text, double* value = nullptr);
 
 // One line for the card: text in Windows-1252 followed by CR LF.

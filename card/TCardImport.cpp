@@ -1,6 +1,7 @@
 #include "card/TCardImport.h"
 
 #include "card/CardExchange.h"
+#include "card/CardKeys.h"
 #include "card/MeasurementFile.h"
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
@@ -21,64 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-enum class TKey
-{
-    None,
-    KN,
-    K1,
-    K2,
-    K3,
-    K4,
-    K5,
-    MT,
-    SD,
-    SU,
-    IN,
-    DS,
-    DE,
-    MD,
-    DM,
-    SZ,
-    ST,
-    ET,
-    EH,
-    KS,
-    LD,
-    RD,
-    LR,
-    LU,
-    NR,
-    SM,
-    EM
-};
-
-// The known key of a line, compared as IsKey does: every key has two characters.
-TKey KeyOf(const QString& line)
-{
-    if (line.size() < 3 || line[2] != u'=')
-        return TKey::None;
-    auto up = [](QChar c) { return (c >= u'a' && c <= u'z') ? char(c.unicode() - 32) : char(c.unicode()); };
-    if (line[0].unicode() > 0x7f || line[1].unicode() > 0x7f)
-        return TKey::None;
-    const char a = up(line[0]);
-    const char b = up(line[1]);
-    static constexpr struct
-    {
-        char a, b;
-        TKey key;
-    } kKeys[] = {{'K', 'N', TKey::KN}, {'K', '1', TKey::K1}, {'K', '2', TKey::K2}, {'K', '3', TKey::K3},
-                 {'K', '4', TKey::K4}, {'K', '5', TKey::K5}, {'M', 'T', TKey::MT}, {'S', 'D', TKey::SD},
-                 {'S', 'U', TKey::SU}, {'I', 'N', TKey::IN}, {'D', 'S', TKey::DS}, {'D', 'E', TKey::DE},
-                 {'M', 'D', TKey::MD}, {'D', 'M', TKey::DM}, {'S', 'Z', TKey::SZ}, {'S', 'T', TKey::ST},
-                 {'E', 'T', TKey::ET}, {'E', 'H', TKey::EH}, {'K', 'S', TKey::KS}, {'L', 'D', TKey::LD},
-                 {'R', 'D', TKey::RD}, {'L', 'R', TKey::LR}, {'L', 'U', TKey::LU}, {'N', 'R', TKey::NR},
-                 {'S', 'M', TKey::SM}, {'E', 'M', TKey::EM}};
-    for (const auto& k : kKeys)
-        if (k.a == a && k.b == b)
-            return k.key;
-    return TKey::None;
-}
 
 void Put2(char* p, int v)
 {
@@ -189,12 +132,10 @@ void TCardImport::StoreCustomer(const TKunde& kunde)
         ++KundenNeu;
         WriteProtocol(Msg(u"Label12"_s) + u" : "_s + kunde.KN + u' ' + kunde.K1);
     }
-    m_kunden->FieldByName(u"KN"_s).SetAsString(kunde.KN);
-    m_kunden->FieldByName(u"K1"_s).SetAsString(kunde.K1);
-    m_kunden->FieldByName(u"K2"_s).SetAsString(kunde.K2);
-    m_kunden->FieldByName(u"K3"_s).SetAsString(kunde.K3);
-    m_kunden->FieldByName(u"K4"_s).SetAsString(kunde.K4);
-    m_kunden->FieldByName(u"K5"_s).SetAsString(kunde.K5);
+    // The customer's fields are named as its keys.
+    for (const TCardKey& key : CardKeys())
+        if (key.customerField)
+            m_kunden->FieldByName(key.Name().toString()).SetAsString(kunde.*key.customerField);
     m_kunden->Post();
 }
 
@@ -231,34 +172,33 @@ bool TCardImport::StoreMeasurement(const TMessung& messung)
         WriteProtocol(Msg(u"Label29"_s) + u' ' + messung.SD + u' ' + messung.SU);
     }
     try {
-        auto set = [&](const char16_t* name, const QString& value) {
-            m_messungen->FieldByName(QString::fromUtf16(name)).SetAsString(value);
-        };
-        set(u"MT", TestTypeName(messung.MT));
-        m_messungen->FieldByName(u"MTNR"_s).SetAsInteger(messung.MTNR);
-        if (sd.isValid())
-            m_messungen->FieldByName(u"SD"_s).SetAsDate(sd);
-        else
-            m_messungen->FieldByName(u"SD"_s).Clear();
-        if (su.isValid())
-            m_messungen->FieldByName(u"SU"_s).SetAsTime(su);
-        else
-            m_messungen->FieldByName(u"SU"_s).Clear();
-        set(u"IN", messung.IN);
-        set(u"DS", messung.DS);
-        set(u"DE", messung.DE);
-        set(u"MD", messung.MD);
-        set(u"DM", messung.DM);
-        set(u"SZ", messung.SZ);
-        set(u"ST", messung.ST);
-        set(u"ET", messung.ET);
-        set(u"EH", messung.EH);
-        set(u"KS", messung.KS);
-        set(u"LD", messung.LD);
-        set(u"RD", messung.RD);
-        set(u"LR", messung.LR);
-        set(u"LU", messung.LU);
-        set(u"NR", messung.NR);
+        // The test's fields are named as its keys; MTNR holds the number of MT.
+        for (const TCardKey& key : CardKeys()) {
+            if (!key.testField)
+                continue;
+            TField& field = m_messungen->FieldByName(key.Name().toString());
+            switch (key.conversion) {
+            case TCardConversion::TestType:
+                field.SetAsString(TestTypeName(messung.*key.testField));
+                m_messungen->FieldByName(u"MTNR"_s).SetAsInteger(messung.MTNR);
+                break;
+            case TCardConversion::Date:
+                if (sd.isValid())
+                    field.SetAsDate(sd);
+                else
+                    field.Clear();
+                break;
+            case TCardConversion::Time:
+                if (su.isValid())
+                    field.SetAsTime(su);
+                else
+                    field.Clear();
+                break;
+            default:
+                field.SetAsString(messung.*key.testField);
+                break;
+            }
+        }
         m_messungen->Post();
     } catch (...) {
         if (m_messungen->State() != TDataSetState::Browse)
@@ -416,30 +356,20 @@ void TCardImport::AbortReadings()
 
 void TCardImport::HandleLine(const QString& line)
 {
-    switch (KeyOf(line)) {
-    case TKey::KN:
-        m_kunde.KN = TrimValue(KeyValue(line));
-        m_kunde.KNLine = m_lineNumber;
+    const TCardKey* key = FindCardKey(line);
+    if (!key) {
+        if (m_readings && IsReadingRow(line))
+            AddReading(line);
         return;
-    case TKey::K1:
-        m_kunde.K1 = TrimValue(KeyValue(line));
+    }
+    ReadCardValue(*key, KeyValue(line), m_kunde, m_messung);
+    switch (key->conversion) {
+    case TCardConversion::Customer:
+        if (key->customerField == &TKunde::KN)
+            m_kunde.KNLine = m_lineNumber;
         return;
-    case TKey::K2:
-        m_kunde.K2 = TrimValue(KeyValue(line));
-        return;
-    case TKey::K3:
-        m_kunde.K3 = TrimValue(KeyValue(line));
-        return;
-    case TKey::K4:
-        m_kunde.K4 = TrimValue(KeyValue(line));
-        return;
-    case TKey::K5:
-        m_kunde.K5 = TrimValue(KeyValue(line));
-        return;
-    case TKey::MT:
+    case TCardConversion::TestType:
         // The rows of an open block run on to its "EM"; this MT is the next block's.
-        m_messung.MT = KeyValue(line);
-        m_messung.MTNR = StrToInt(m_messung.MT);
         if (!m_kunde.KN.isEmpty()) {
             if (m_readings)
                 m_waitingKunden.append(m_kunde);
@@ -448,58 +378,11 @@ void TCardImport::HandleLine(const QString& line)
         }
         m_kunde.Clear();
         return;
-    case TKey::SD:
-        m_messung.SD = KeyValue(line);
+    case TCardConversion::Text:
+    case TCardConversion::Date:
+    case TCardConversion::Time:
         return;
-    case TKey::SU:
-        m_messung.SU = KeyValue(line);
-        return;
-    case TKey::IN:
-        m_messung.IN = KeyValue(line);
-        return;
-    case TKey::DS:
-        m_messung.DS = KeyValue(line);
-        return;
-    case TKey::DE:
-        m_messung.DE = KeyValue(line);
-        return;
-    case TKey::MD:
-        m_messung.MD = KeyValue(line);
-        return;
-    case TKey::DM:
-        m_messung.DM = KeyValue(line);
-        return;
-    case TKey::SZ:
-        m_messung.SZ = KeyValue(line);
-        return;
-    case TKey::ST:
-        m_messung.ST = KeyValue(line);
-        return;
-    case TKey::ET:
-        m_messung.ET = KeyValue(line);
-        return;
-    case TKey::EH:
-        m_messung.EH = KeyValue(line);
-        return;
-    case TKey::KS:
-        m_messung.KS = KeyValue(line);
-        return;
-    case TKey::LD:
-        m_messung.LD = KeyValue(line);
-        return;
-    case TKey::RD:
-        m_messung.RD = KeyValue(line);
-        return;
-    case TKey::LR:
-        m_messung.LR = KeyValue(line);
-        return;
-    case TKey::LU:
-        m_messung.LU = KeyValue(line);
-        return;
-    case TKey::NR:
-        m_messung.NR = KeyValue(line);
-        return;
-    case TKey::SM:
+    case TCardConversion::BlockStart:
         if (m_readings)
             DropReadings();
         StoreWaitingCustomers();
@@ -533,17 +416,13 @@ void TCardImport::HandleLine(const QString& line)
         if (m_newTest)
             OpenReadings(m_collector);
         return;
-    case TKey::EM:
+    case TCardConversion::BlockEnd:
         // Rows of a block are stored once; an "EM" without a new "SM" stores nothing.
         if (m_newTest && m_readings)
             StoreReadings();
         StoreWaitingCustomers();
         return;
-    case TKey::None:
-        break;
     }
-    if (m_readings && IsReadingRow(line))
-        AddReading(line);
 }
 
 bool TCardImport::HasCurrentCustomer() const

@@ -1,6 +1,7 @@
 #include "views/TDemoDataFrm.h"
 
 #include "card/CardExchange.h"
+#include "card/CardKeys.h"
 #include "card/ImportRecords.h"
 #include "card/MeasurementFile.h"
 #include "chart/TChart.h"
@@ -185,23 +186,24 @@ void TDemoDataFrm::WriteTestBlock(QIODevice& file, int type, int rows)
         b[size_t(k)] = Random(1500);
     }
     const QDateTime start = DaysToDateTime(m_start);
-    WriteKeyLine(file, u"MT", Number(type));
-    WriteKeyLine(file, u"SD", FormatDate(start.date()));
-    WriteKeyLine(file, u"SU", FormatTime(start.time()));
-    WriteKeyLine(file, u"IN", u"1");
-    WriteKeyLine(file, u"MD", u"3");
-    WriteKeyLine(file, u"DS", Number(b[0]));
-    WriteKeyLine(file, u"DE", u"0");
-    WriteKeyLine(file, u"DM", Number(b[0])); // DS - DE
-    WriteKeyLine(file, u"SZ", u"2");
-    WriteKeyLine(file, u"ST", Number(a[0]));
-    WriteKeyLine(file, u"ET", u"0");
-    WriteKeyLine(file, u"EH", u"mbar");
-    WriteKeyLine(file, u"KS", u"1");
-    WriteKeyLine(file, u"SM", u"");
+    TMessung test;
+    test.MT = Number(type);
+    test.SD = FormatDate(start.date());
+    test.SU = FormatTime(start.time());
+    test.IN = u"1"_s;
+    test.MD = u"3"_s;
+    test.DS = Number(b[0]);
+    test.DE = u"0"_s;
+    test.DM = Number(b[0]); // DS - DE
+    test.SZ = u"2"_s;
+    test.ST = Number(a[0]);
+    test.ET = u"0"_s;
+    test.EH = u"mbar"_s;
+    test.KS = u"1"_s;
+    WriteTestKeys(file, test);
     for (int k = 0; k < rows; ++k)
         WriteTextLine(file, Number(a[size_t(k)]) + u';' + Number(b[size_t(k)]));
-    WriteKeyLine(file, u"EM", u"");
+    WriteBlockEnd(file);
 }
 
 void TDemoDataFrm::Button2Click()
@@ -228,12 +230,15 @@ void TDemoDataFrm::Button2Click()
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly))
                 throw OwnMessages::FileWriteError(path, file.errorString());
-            WriteKeyLine(file, u"KN", PadRight(Cell(0, p)));
-            WriteKeyLine(file, u"K1", PadRight(Cell(1, p)));
-            WriteKeyLine(file, u"K2", PadRight(Cell(6, p)));
-            WriteKeyLine(file, u"K3", PadRight(Cell(5, p) + u' ' + Cell(4, p)));
-            WriteKeyLine(file, u"K4", PadRight(Cell(3, p)));
-            WriteKeyLine(file, u"K5", PadRight(Cell(2, p)));
+            // The table's columns: number, name, other, telephone, town, postcode, street.
+            TKunde customer;
+            customer.KN = Cell(0, p);
+            customer.K1 = Cell(1, p);
+            customer.K2 = Cell(6, p);
+            customer.K3 = Cell(5, p) + u' ' + Cell(4, p);
+            customer.K4 = Cell(3, p);
+            customer.K5 = Cell(2, p);
+            WriteCustomerKeys(file, customer);
             StatusBar1->showMessage(MsgF(u"Label65"_s, {Number(p), Edit1->text()}));
             for (int t = 0; t < tests; ++t) {
                 const int type = 1 + Random(types - 1);

@@ -1,5 +1,6 @@
 #include "views/uXLSExport.h"
 
+#include "platform/DecimalNumber.h"
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
 #include "platform/TError.h"
@@ -14,14 +15,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -48,95 +44,9 @@ TError ColumnLimitError()
     return OwnMessages::Error(u"MsgSheetColumns"_s, {QString::number(XlsMaxColumns)});
 }
 
-// The number test for every form it accepts; ReadNumber below answers the common ones itself.
-bool ReadAnyNumber(QStringView text, double* value);
-
-#if defined(__SSE2__)
-// A look at the first eight characters for what no number holds: a character other than blanks,
-// signs, digits, points and "e"/"E" (a time shows its ":" at once), or a second point (a date).
-// False says nothing.
-inline bool SurelyNoNumber(const char16_t* t)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    // "+" to "9" as one range lets "," and "/" through as well, which only costs the full test.
-    const __m128i beyond =
-        _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(u'+')), _mm_set1_epi16(u'9' - u'+'));
-    const __m128i inRange = _mm_cmpeq_epi16(beyond, _mm_setzero_si128());
-    const __m128i blank = _mm_cmpeq_epi16(v, _mm_set1_epi16(u' '));
-    const __m128i exponent = _mm_cmpeq_epi16(_mm_or_si128(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'e'));
-    const int allowed = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(inRange, blank), exponent));
-    const int points = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'.'))) & 0x5555;
-    return allowed != 0xFFFF || (points & (points - 1)) != 0;
-}
-#endif
-
-// The number test as the cell writers ask it of every cell. Dates, times and most words are
-// refused at a glance; the common numbers (an optional "-", up to 15 digits with at most one
-// "." among them) are read in one pass; blanks, "+", an exponent, longer numbers and a lone
-// point go to ReadAnyNumber.
-Q_ALWAYS_INLINE bool ReadNumber(const char16_t* t, qsizetype n, double* value)
-{
-#if defined(__SSE2__)
-    if (n >= 8 && SurelyNoNumber(t))
-        return false;
-#endif
-    const char16_t* const end = t + n;
-    const bool negative = n > 0 && *t == u'-';
-    const char16_t* const mantissa = t + negative;
-    const char16_t* point = nullptr;
-    quint64 whole = 0; // wraps past 19 digits, but such numbers go to ReadAnyNumber
-    const char16_t* p = mantissa;
-    for (; p != end; ++p) {
-        const unsigned digit = unsigned(*p) - u'0';
-        if (digit <= 9)
-            whole = whole * 10 + digit;
-        else if (*p == u'.' && !point)
-            point = p;
-        else
-            break;
-    }
-    if (p != end) {
-        if (*p == u'e' || *p == u'E' || (p == t && (*p == u' ' || *p == u'+')))
-            return ReadAnyNumber(QStringView(t, n), value);
-        return false;
-    }
-    const qsizetype digits = (end - mantissa) - (point ? 1 : 0);
-    if (digits == 0 && !point)
-        return false; // "" or "-"
-    if (digits == 0 || digits > 15)
-        return ReadAnyNumber(QStringView(t, n), value);
-    if (value) {
-        // The digits as a whole number and one division by a power of ten, both exact in a
-        // double, give the correctly rounded value at once.
-        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double v = double(whole) / powers[point ? end - point - 1 : 0];
-        *value = negative ? -v : v;
-    }
-    return true;
-}
-
 // Copies text into bytes and says whether it was ASCII; when it was not, out holds rubbish.
 inline bool NarrowAscii(const char16_t* in, qsizetype n, char* out)
 {
-#if defined(__SSE2__)
-    if (n >= 8) {
-        // Eight characters at a time; a tail shorter than eight is done by the last eight again.
-        __m128i any = _mm_setzero_si128();
-        auto eight = [&](qsizetype i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            any = _mm_or_si128(any, v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
-        };
-        qsizetype i = 0;
-        for (; i + 8 <= n; i += 8)
-            eight(i);
-        if (i < n)
-            eight(n - 8);
-        const __m128i high = _mm_and_si128(any, _mm_set1_epi16(short(0xFF80)));
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
-    }
-#endif
     char16_t any = 0;
     for (qsizetype i = 0; i < n; ++i) {
         any |= in[i];
@@ -174,7 +84,7 @@ public:
         const char16_t* in = text.utf16();
         const qsizetype n = text.size();
         double value;
-        if (ReadNumber(in, n, &value)) {
+        if (IsCellNumber(text, &value)) {
             char* p = Room(18);
             PutHeader(p, 0x0203, 14, row, column);
             qToLittleEndian(std::bit_cast<quint64>(value), p + 10);
@@ -291,115 +201,11 @@ QStringView TrimmedField(QStringView field)
 
 } // namespace
 
-namespace {
-bool ReadAnyNumber(QStringView text, double* value)
-{
-    // Checked by hand rather than through a locale: "." is the only decimal separator, and the
-    // text must be nothing but the number. The digits are gathered on the way for the common
-    // case of a short decimal without exponent.
-    const char16_t* t = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && t[i] == u' ')
-        ++i;
-    const qsizetype signPos = i;
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    const qsizetype mantissa = i;
-    auto digit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
-    quint64 whole = 0; // wraps past 19 digits, but numbers of more than 15 go to from_chars below
-    qsizetype digits = 0, fraction = 0;
-    // The place of the first digit other than 0, for a number beyond a double (see below).
-    qsizetype firstNonZero = -1;
-    auto take = [&] {
-        if (firstNonZero < 0 && t[i] != u'0')
-            firstNonZero = digits;
-        whole = whole * 10 + (t[i] - u'0');
-        ++i;
-        ++digits;
-    };
-    while (digit(i))
-        take();
-    bool point = false;
-    if (i < n && t[i] == u'.') {
-        point = true;
-        ++i;
-        while (digit(i)) {
-            take();
-            ++fraction;
-        }
-    }
-    if (digits == 0 && !point)
-        return false;
-    const bool exponent = i < n && (t[i] == u'e' || t[i] == u'E');
-    qint64 exponentValue = 0;
-    if (exponent) {
-        ++i;
-        bool below = false;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            below = t[i++] == u'-';
-        if (!digit(i))
-            return false;
-        // Clamped far beyond any double, so that the sum below cannot overflow.
-        for (; digit(i); ++i)
-            if (exponentValue < 1000000000)
-                exponentValue = exponentValue * 10 + (t[i] - u'0');
-        if (below)
-            exponentValue = -exponentValue;
-    }
-    if (i != n)
-        return false;
-    if (!value)
-        return true;
-
-    const bool negative = signPos < mantissa && t[signPos] == u'-';
-    if (digits == 0) {
-        // A lone point (with or without exponent) is the number 0.
-        *value = negative ? -0.0 : 0.0;
-        return true;
-    }
-    if (!exponent && digits <= 15) {
-        // Up to 15 digits: the digits as a whole number and one division by a power of ten, both
-        // exact in a double, give the correctly rounded value at once.
-        static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double v = double(whole) / powers[fraction];
-        *value = negative ? -v : v;
-        return true;
-    }
-    // Every character is ASCII here; from_chars wants no "+" and no leading blanks.
-    char small[64];
-    QByteArray large;
-    char* ascii = small;
-    if (n - signPos > qsizetype(sizeof small)) {
-        large.resize(n - signPos);
-        ascii = large.data();
-    }
-    qsizetype length = 0;
-    for (qsizetype k = signPos; k < n; ++k) {
-        if (k == signPos && text[k] == u'+')
-            continue;
-        ascii[length++] = char(text[k].unicode());
-    }
-    double result = 0;
-    const auto [ptr, ec] = std::from_chars(ascii, ascii + length, result);
-    if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: infinity or zero with the number's sign, as a
-        // spreadsheet would read it. The power of ten of the first digit other than 0 tells which.
-        const qint64 power = qint64(digits - fraction) - 1 - qint64(firstNonZero) + exponentValue;
-        const bool tiny = firstNonZero < 0 || power < 0;
-        result = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        if (negative)
-            result = -result;
-    }
-    *value = result;
-    return true;
-}
-} // namespace
-
 bool IsCellNumber(QStringView text, double* value)
 {
-    return ReadNumber(text.utf16(), text.size(), value);
+    // A lone point is the number 0, and a number beyond a double is infinity, as a spreadsheet
+    // reads them.
+    return ReadDecimal(text, value) != TDecimal::None;
 }
 
 QStringList SplitFields(QStringView line, QChar separator)

@@ -21,7 +21,8 @@ inline constexpr int XlsMaxColumns = 65536;
 // Whether a cell's text goes into the worksheet as a number: leading blanks, an optional sign,
 // digits with an optional "." and further digits (either run may be empty, so a lone "." is 0),
 // an optional exponent, and nothing after it. "." is the decimal point whatever the locale.
-// On success *value (if given) holds the number.
+// On success *value (if given) holds the number; one beyond a double is infinity with its sign
+// (ReadDecimal, any answer but None).
 bool IsCellNumber(QStringView text, double* value = nullptr);
 
 // The fields of a line between separators; consecutive separators give empty fields, text after
