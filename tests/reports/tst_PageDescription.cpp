@@ -363,8 +363,8 @@ private slots:
     {
         QFETCH(QString, formName);
         // The description in the source tree, the file the build puts into the resources.
-        const QString file = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                             u"/../../resources/reports/"_s + PageDescriptionOf(formName).section(u'/', -1);
+        const QString file = QStringLiteral(TQ5_FIXTURES "/../../../resources/reports/") +
+                             PageDescriptionOf(formName).section(u'/', -1);
         QVERIFY(QFileInfo::exists(file));
         const QStringList problems = DescriptionRuleProblems(file, PageLanguageOf(formName));
         for (const QString& problem : problems)
