@@ -766,6 +766,61 @@ QStringList DescriptionRuleProblems(const QString& path, const QString& language
     return reader.RuleProblems();
 }
 
+TPageHeader ReadPageHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+    QXmlStreamReader xml(&file);
+    TPageHeader header;
+    header.fileName = path;
+    auto fail = [&](const QString& what) {
+        throw TError(u"%1:%2: %3"_s.arg(path, QString::number(xml.lineNumber()), what));
+    };
+    while (!xml.atEnd() && !xml.isStartElement())
+        xml.readNext();
+    if (xml.hasError())
+        fail(xml.errorString());
+    if (!xml.isStartElement() || xml.name() != u"page"_s)
+        fail(u"the description must begin with <page>"_s);
+    header.line = int(xml.lineNumber());
+    const QXmlStreamAttributes attrs = xml.attributes();
+
+    header.code = attrs.value(u"code"_s).toString();
+    static const QRegularExpression code(u"^[A-Z0-9_]+$"_s);
+    if (!code.match(header.code).hasMatch())
+        fail(u"the page needs a \"code\" of capitals, digits and \"_\", not \"%1\""_s.arg(header.code));
+
+    for (const QString& language : attrs.value(u"languages"_s).toString().split(u' ', Qt::SkipEmptyParts)) {
+        if (language != u"de"_s && language != u"en"_s && language != u"fr"_s)
+            fail(u"no such page language: \"%1\""_s.arg(language));
+        if (header.languages.contains(language.toUpper()))
+            fail(u"the language \"%1\" is given twice"_s.arg(language));
+        header.languages << language.toUpper();
+    }
+    if (header.languages.isEmpty())
+        fail(u"the page needs its \"languages\""_s);
+
+    for (const QString& test : attrs.value(u"tests"_s).toString().split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int number = test.toInt(&ok);
+        if (!ok || number <= 0)
+            fail(u"a test type is a positive whole number, not \"%1\""_s.arg(test));
+        if (header.tests.contains(number))
+            fail(u"the test type %1 is given twice"_s.arg(number));
+        header.tests << number;
+    }
+    const QString titles[3] = {u"title.de"_s, u"title.en"_s, u"title.fr"_s};
+    for (int i = 0; i < 3; ++i) {
+        header.titles[i] = attrs.value(titles[i]).toString();
+        if (!header.tests.isEmpty() && header.titles[i].trimmed().isEmpty())
+            fail(u"the page needs a \"%1\" beside its test types"_s.arg(titles[i]));
+        if (header.tests.isEmpty() && attrs.hasAttribute(titles[i]))
+            fail(u"\"%1\" belongs beside the test types (\"tests\")"_s.arg(titles[i]));
+    }
+    return header;
+}
+
 TPageLayout ReadPageDescription(const QString& path, const QString& language)
 {
     QFile file(path);
