@@ -12,11 +12,12 @@ class QWidget;
 // A factory makes a new, hidden form owned by owner, reading the program through context.
 using TReportFormFactory = std::function<QWidget*(const TReportContext& context, QWidget* owner)>;
 
-// The class names of the 21 report forms: the seven German ones in catalogue order, then the same
-// seven in English and in French.
-const QStringList& ReportFormClassNames();
+// The class names of the report forms, three for each report type (ReportTypes()): the German ones
+// in catalogue order, then the same in English and in French.
+QStringList ReportFormClassNames();
 
-// Puts the 21 report form classes into the registry, replacing what it held.
+// Puts the report form classes into the registry, replacing what it held: each makes a
+// TReportForm of its form name.
 void RegisterReportForms();
 // Registers (or replaces) one class; an empty factory unregisters it.
 void RegisterReportFormClass(const QString& className, TReportFormFactory factory);

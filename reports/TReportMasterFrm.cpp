@@ -544,7 +544,6 @@ void TReportMasterFrm::ShowPage()
     ShowMarks();
     for (TSignature* signature : std::as_const(m_signatures))
         signature->SetHint(SignHintLabel->text());
-    PageShown();
 }
 
 QVariant TReportMasterFrm::CurrentCustomerKey() const
@@ -790,7 +789,6 @@ void TReportMasterFrm::ChartClick(const QString& name)
             setLabel(binding->startTemperature, Field(u"test"_s, u"ST"_s) + u" °C"_s);
             setLabel(binding->endTemperature, Field(u"test"_s, u"ET"_s) + u" °C"_s);
         }
-        ChartTaken(name);
     });
     ShowMarks();
 }
@@ -850,7 +848,7 @@ QString TReportMasterFrm::SafeFileName(const QString& name)
 QString TReportMasterFrm::ProposedPdfName() const
 {
     QString title;
-    for (int row = 1; row <= FormularCount; ++row)
+    for (int row = 1; row <= FormularCount(); ++row)
         if (Formular(row).FormName.mid(7) == objectName().mid(7))
             title = Formular(row).Title;
     QStringList parts;

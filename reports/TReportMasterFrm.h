@@ -24,8 +24,7 @@ class TImage;
 //
 // A report form is its page description brought to life: the items are built on FrmPanel in
 // page order, and what the description binds (test fields shown on show, value labels of chart
-// take-overs, exclusive check boxes, boxes ticked on show) is carried out here. PageShown and
-// ChartTaken are left for what a description cannot say.
+// take-overs, exclusive check boxes, boxes ticked on show) is carried out here.
 class TReportMasterFrm : public QWidget
 {
     Q_OBJECT
@@ -141,11 +140,6 @@ protected:
     // A report form: its page description is read for its language and built on FrmPanel. Its
     // object name and title are the form name ("FRM_DE_BDTRGI2008").
     TReportMasterFrm(const QString& formName, const TReportContext& context, QWidget* parent);
-
-    // After the page's own show steps; nothing by default.
-    virtual void PageShown() {}
-    // After a chart took over a test and wrote its value labels; nothing by default.
-    virtual void ChartTaken(const QString& chart) {}
 
     void showEvent(QShowEvent* event) override;
     // A form still open when the program ends saves its defaults as closing it would.

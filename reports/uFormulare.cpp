@@ -3,7 +3,6 @@
 #include "reports/uReportTypes.h"
 #include "shell/uGlobal.h"
 
-#include <array>
 #include <QComboBox>
 #include <QPointer>
 
@@ -11,9 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::array<TFormularRecord, FormularCount>& Catalogue()
+// A row for each report type; a row keeps its texts when the catalogue is filled for a language
+// it does not know.
+QList<TFormularRecord>& Catalogue()
 {
-    static std::array<TFormularRecord, FormularCount> catalogue;
+    static QList<TFormularRecord> catalogue;
+    catalogue.resize(ReportTypes().size());
     return catalogue;
 }
 
@@ -30,18 +32,24 @@ int LanguageColumn(const QString& language)
 
 } // namespace
 
+int FormularCount()
+{
+    return int(ReportTypes().size());
+}
+
 const TFormularRecord& Formular(int row)
 {
-    Q_ASSERT(row >= 1 && row <= FormularCount);
-    return Catalogue()[size_t(row - 1)];
+    Q_ASSERT(row >= 1 && row <= FormularCount());
+    return Catalogue()[row - 1];
 }
 
 void FillReportCatalogue(const QString& language)
 {
     const int column = LanguageColumn(language);
-    for (size_t i = 0; i < Catalogue().size(); ++i) {
-        const TReportType& type = ReportTypes()[qsizetype(i)];
-        TFormularRecord& record = Catalogue()[i];
+    QList<TFormularRecord>& catalogue = Catalogue();
+    for (qsizetype i = 0; i < catalogue.size(); ++i) {
+        const TReportType& type = ReportTypes()[i];
+        TFormularRecord& record = catalogue[i];
         if (column >= 0) {
             record.Title = type.titles[column];
             record.FormName = FormNameOf(type, column);

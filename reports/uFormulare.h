@@ -15,22 +15,24 @@ struct TFormularRecord
     QString MTNRList;
 };
 
-inline constexpr int FormularCount = 7;
+// The rows of the catalogue: one for each report type (ReportTypes()), in its order.
+int FormularCount();
 
-// Row 1 to 7 of the catalogue. The texts are empty until the catalogue is first filled.
+// Row 1 to FormularCount() of the catalogue. The texts are empty until the catalogue is first
+// filled.
 const TFormularRecord& Formular(int row);
 
-// Sets the seven rows for a language code. For "DEU", "ENG" and "FRA" (exact) the titles and
+// Sets the rows for a language code. For "DEU", "ENG" and "FRA" (exact) the titles and
 // form names are replaced; with any other code they stay as they were. The test type lists are
 // set in any case.
 void FillReportCatalogue(const QString& language);
 
-// Fills the catalogue for the current Language and lists all seven titles in the report choice
+// Fills the catalogue for the current Language and lists all its titles in the report choice
 // list the main window handed over, keeping the selected position.
 void BuildReportCatalogue();
 // The main window's report choice list ("AvailFrmsComboBox"); null for none.
 void SetReportChoiceList(QComboBox* list);
-// The listing step alone: all seven titles, empty ones included, selected position kept.
+// The listing step alone: all titles, empty ones included, selected position kept.
 void ListReportTitles(QComboBox* list);
 
 // A row serves a test type when its list holds ";" + number + ";".

@@ -5,7 +5,7 @@
 #include "bench/common/BenchTimer.h"
 #include "chart/TChart.h"
 #include "reports/page/ReportPdf.h"
-#include "reports/ReportForms.h"
+#include "reports/TReportForm.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
 #include "tablestore/TTable.h"
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     TTimes open;
     for (int i = 0; i < 5; ++i) {
         TStopwatch watch;
-        TFRM_DE_BDTRGI2008 form(Context(db), nullptr);
+        TReportForm form(u"FRM_DE_BDTRGI2008"_s, Context(db), nullptr);
         form.show();
         QApplication::processEvents();
         open.Best(watch.Stop());
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     }
 
     // The PDF of the page with both charts filled, beside zlib alone on the two chart pictures.
-    TFRM_DE_BDTRGI2008 page(Context(db), nullptr);
+    TReportForm page(u"FRM_DE_BDTRGI2008"_s, Context(db), nullptr);
     page.show();
     page.ChartClick(u"Chart1"_s);
     page.ChartClick(u"Chart2"_s);
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     AddTest(db, 1);
     AddReadings(db, 1000000);
     const int big = db.MessungenTable->FieldByName(u"MESSUNGENID"_s).AsInteger();
-    TFRM_DE_BDTRGI2008 takeover(Context(db), nullptr);
+    TReportForm takeover(u"FRM_DE_BDTRGI2008"_s, Context(db), nullptr);
     takeover.show();
     TChart* chart = takeover.PageChart(u"Chart1"_s);
     TTimes fill, sqlite;

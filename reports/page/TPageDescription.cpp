@@ -6,7 +6,9 @@
 #include "reports/page/TPageRules.h"
 
 #include <cmath>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -51,19 +53,24 @@ const QSet<QString>& TestFields()
     return fields;
 }
 
-TPageItem Made(TPageItemKind kind, const QString& name, int line, QRect geometry)
-{
-    TPageItem item;
-    item.kind = kind;
-    item.name = name;
-    item.line = line;
-    item.geometry = geometry;
-    return item;
-}
-
 int LabelHeight(double points)
 {
     return int(std::ceil(points * 96.0 / 72.0 * 1.25));
+}
+
+// An element as read: what the reader's words look at, also after the stream has moved on (an item
+// given inside an <include> is read where the block's item of that name stands).
+struct TElement
+{
+    QString name;
+    QXmlStreamAttributes attributes;
+    int line = 0;
+    QString file;
+};
+
+TElement ElementOf(const QXmlStreamReader& xml, const QString& file)
+{
+    return {xml.name().toString(), xml.attributes(), int(xml.lineNumber()), file};
 }
 
 class TReader
@@ -74,6 +81,7 @@ public:
     {
         m_layout.fileName = fileName;
         m_layout.language = language.toUpper();
+        m_current.file = fileName;
     }
 
     TPageLayout Read()
@@ -84,14 +92,15 @@ public:
             m_xml.readNext();
             if (m_xml.isStartElement()) {
                 if (m_xml.name() != u"page"_s)
-                    Fail(u"the description must begin with <page>"_s);
+                    Fail(int(m_xml.lineNumber()), u"the description must begin with <page>"_s);
+                m_current = ElementOf(m_xml, m_fileName);
                 ReadPage();
             }
         }
         if (m_xml.hasError())
-            Fail(m_xml.errorString());
+            Fail(int(m_xml.lineNumber()), m_xml.errorString());
         if (!m_seenPage)
-            Fail(u"no <page> in the description"_s);
+            Fail(int(m_xml.lineNumber()), u"no <page> in the description"_s);
         CheckBindings();
         MarkValues();
         PlaceSignatures();
@@ -111,16 +120,23 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const QString& what) { Fail(int(m_xml.lineNumber()), what); }
-    [[noreturn]] void Fail(int line, const QString& what)
+    // A refusal of the element being read, at its file and line.
+    [[noreturn]] void Fail(const QString& what) { Fail(m_current.file, m_current.line, what); }
+    // A refusal of what the description says at a line.
+    [[noreturn]] void Fail(int line, const QString& what) { Fail(m_fileName, line, what); }
+    [[noreturn]] void Fail(const QString& file, int line, const QString& what)
     {
-        throw TError(u"%1:%2: %3"_s.arg(m_fileName, QString::number(line), what));
+        throw TError(u"%1:%2: %3"_s.arg(file, QString::number(line), what));
     }
+
+    // The line of the description that an item or binding read now is reported at: its own, or,
+    // for what a shared block brings, the line of the <include>.
+    int Line() const { return m_current.file == m_fileName ? m_current.line : m_includeLine; }
 
     // An attribute for the page's language: "x.fr" before "x".
     QString Attr(const QString& name) const
     {
-        const auto attrs = m_xml.attributes();
+        const auto& attrs = m_current.attributes;
         const QString specific = name + u"."_s + m_language;
         if (attrs.hasAttribute(specific))
             return attrs.value(specific).toString();
@@ -128,7 +144,7 @@ private:
     }
     bool Has(const QString& name) const
     {
-        const auto attrs = m_xml.attributes();
+        const auto& attrs = m_current.attributes;
         return attrs.hasAttribute(name) || attrs.hasAttribute(name + u"."_s + m_language);
     }
 
@@ -136,7 +152,7 @@ private:
     {
         if (!Has(name)) {
             if (required)
-                Fail(u"<%1> needs \"%2\""_s.arg(m_xml.name().toString(), name));
+                Fail(u"<%1> needs \"%2\""_s.arg(m_current.name, name));
             return def;
         }
         bool ok = false;
@@ -178,35 +194,97 @@ private:
     void ReadPage()
     {
         m_seenPage = true;
-        const QStringList languages =
-            m_xml.attributes().value(u"languages"_s).toString().split(u' ', Qt::SkipEmptyParts);
+        const QStringList languages = Attr(u"languages"_s).split(u' ', Qt::SkipEmptyParts);
         if (!languages.contains(m_language))
             Fail(u"the page has no %1 layout (it is for: %2)"_s.arg(m_language, languages.join(u' ')));
         m_layout.panel = QSize(Int(u"width"_s, 763), Int(u"height"_s, 1500));
         m_layout.window = QSize(Int(u"window-width"_s, 792), Int(u"window-height"_s, 573));
 
         while (m_xml.readNextStartElement()) {
-            const QString element = m_xml.name().toString();
-            if (element == u"footer"_s)
-                ReadFooter();
-            else if (element == u"logo"_s)
-                ReadLogo();
-            else if (element == u"fill"_s)
-                ReadFill();
-            else if (element == u"takeover"_s)
-                ReadTakeover();
-            else if (element == u"group"_s)
-                ReadGroup();
-            else if (element == u"tick"_s)
-                ReadTick();
-            else if (element == u"check"_s)
-                ReadCheck();
-            else if (element == u"signature"_s)
-                ReadSignature();
-            else
-                ReadItem(element);
+            m_current = ElementOf(m_xml, m_fileName);
+            if (m_current.name == u"include"_s) {
+                ReadInclude();
+                continue;
+            }
+            ReadElement();
             m_xml.skipCurrentElement();
         }
+    }
+
+    // One word of the page, the current element.
+    void ReadElement()
+    {
+        const QString& element = m_current.name;
+        if (element == u"fill"_s)
+            ReadFill();
+        else if (element == u"takeover"_s)
+            ReadTakeover();
+        else if (element == u"group"_s)
+            ReadGroup();
+        else if (element == u"tick"_s)
+            ReadTick();
+        else if (element == u"check"_s)
+            ReadCheck();
+        else if (element == u"signature"_s)
+            ReadSignature();
+        else if (element == u"include"_s)
+            Fail(u"a shared block includes no other"_s);
+        else
+            ReadItem(element);
+    }
+
+    // <include file="shared/footer.xml">: the items and bindings of a shared block, in its order,
+    // as if they stood here. An item given inside the include takes the place of the block's item
+    // of that name. The file is found beside the description.
+    void ReadInclude()
+    {
+        const TElement include = m_current;
+        const QString file = Attr(u"file"_s);
+        if (file.isEmpty())
+            Fail(u"<include> needs a \"file\""_s);
+        QList<TElement> replacements;
+        while (m_xml.readNextStartElement()) {
+            replacements.append(ElementOf(m_xml, m_fileName));
+            m_xml.skipCurrentElement();
+        }
+        const QString path = QDir(QFileInfo(m_fileName).path()).filePath(file);
+        QFile blockFile(path);
+        if (!blockFile.open(QIODevice::ReadOnly))
+            Fail(include.line,
+                 u"the shared block \"%1\" cannot be read: %2"_s.arg(file, blockFile.errorString()));
+        QXmlStreamReader block(&blockFile);
+        m_includeLine = include.line;
+        QSet<QString> replaced;
+        bool seenBlock = false;
+        while (!block.atEnd()) {
+            block.readNext();
+            if (!block.isStartElement())
+                continue;
+            if (seenBlock || block.name() != u"block"_s)
+                Fail(path, int(block.lineNumber()), u"a shared block is one <block>"_s);
+            seenBlock = true;
+            while (block.readNextStartElement()) {
+                m_current = ElementOf(block, path);
+                const QString name = m_current.attributes.value(u"name"_s).toString();
+                for (const TElement& replacement : std::as_const(replacements))
+                    if (!name.isEmpty() && replacement.attributes.value(u"name"_s) == name) {
+                        m_current = replacement;
+                        replaced.insert(name);
+                    }
+                ReadElement();
+                block.skipCurrentElement();
+            }
+        }
+        if (block.hasError())
+            Fail(path, int(block.lineNumber()), block.errorString());
+        if (!seenBlock)
+            Fail(path, int(block.lineNumber()), u"a shared block is one <block>"_s);
+        for (const TElement& replacement : std::as_const(replacements)) {
+            const QString name = replacement.attributes.value(u"name"_s).toString();
+            if (!replaced.contains(name))
+                Fail(replacement.line, u"\"%1\" is not an item of %2"_s.arg(name, file));
+        }
+        m_current = include;
     }
 
     void Add(TPageItem item)
@@ -229,8 +307,8 @@ private:
 
         TPageItem item;
         item.kind = info->kind;
-        item.line = int(m_xml.lineNumber());
-        item.name = m_xml.attributes().value(u"name"_s).toString();
+        item.line = Line();
+        item.name = m_current.attributes.value(u"name"_s).toString();
         static const QRegularExpression number(u"^[1-9][0-9]*$"_s);
         if (!item.name.startsWith(info->prefix) ||
             !number.match(item.name.mid(info->prefix.size())).hasMatch())
@@ -259,7 +337,7 @@ private:
         int w = 0, h = 0;
         switch (item.kind) {
         case TPageItemKind::Label: {
-            const auto attrs = m_xml.attributes();
+            const auto& attrs = m_current.attributes;
             if (attrs.hasAttribute(m_language))
                 item.text = attrs.value(m_language).toString();
             else if (attrs.hasAttribute(u"text"_s))
@@ -271,6 +349,9 @@ private:
             w = Int(u"w"_s,
                     item.text.isEmpty() ? 120 : PdfTextWidthPixels(item.text, item.points, item.bold));
             h = Int(u"h"_s, LabelHeight(item.points));
+            // A label the program writes by its name (the company lines); a label that a binding
+            // fills is one anyway.
+            item.value = Flag(u"value"_s);
             break;
         }
         case TPageItemKind::Edit:
@@ -325,35 +406,6 @@ private:
         Add(std::move(item));
     }
 
-    // The company's block at the foot of the sheet: a rule, the company logo and its two lines.
-    void ReadFooter()
-    {
-        const int line = int(m_xml.lineNumber());
-        const int y = Int(u"y"_s, 1248);
-        TPageItem rule = Made(TPageItemKind::Bevel, u"Bevel19"_s, line, QRect(40, y, 601, 2));
-        rule.shape = TBevelShape::bsTopLine;
-        Add(rule);
-        TPageItem logo = Made(TPageItemKind::Image, u"Image2"_s, line, QRect(40, 1249, 160, 50));
-        logo.picture = TPagePicture::Company;
-        logo.stretch = true;
-        Add(logo);
-        for (const auto& [name, top] : {std::pair{u"Label66"_s, 1259}, std::pair{u"Label67"_s, 1276}}) {
-            TPageItem company = Made(TPageItemKind::Label, name, line, QRect(216, top, 460, LabelHeight(8)));
-            company.bold = true;
-            company.value = true;
-            Add(company);
-        }
-    }
-
-    // The maker's logo at the top right.
-    void ReadLogo()
-    {
-        TPageItem logo = Made(TPageItemKind::Image, u"Image1"_s, int(m_xml.lineNumber()),
-                              QRect(Int(u"x"_s, 544), Int(u"y"_s, 56), 129, 49));
-        logo.picture = TPagePicture::Maker;
-        Add(logo);
-    }
-
     struct TPendingName
     {
         QString name;
@@ -364,7 +416,7 @@ private:
     void Expect(const QString& name, QList<TPageItemKind> kinds)
     {
         if (!name.isEmpty())
-            m_pending.append({name, int(m_xml.lineNumber()), std::move(kinds)});
+            m_pending.append({name, Line(), std::move(kinds)});
     }
 
     void ReadFill()
@@ -428,7 +480,7 @@ private:
     void ReadCheck()
     {
         TPageCheck check;
-        check.line = int(m_xml.lineNumber());
+        check.line = Line();
         check.box = Attr(u"box"_s);
         if (check.box.isEmpty())
             Fail(u"<check> needs a \"box\""_s);
@@ -514,7 +566,7 @@ private:
     void ReadSignature()
     {
         TPageSignature signature;
-        signature.line = int(m_xml.lineNumber());
+        signature.line = Line();
         signature.caption = Attr(u"caption"_s);
         if (signature.caption.isEmpty())
             Fail(u"<signature> needs a \"caption\""_s);
@@ -649,6 +701,8 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_fileName;
+    TElement m_current;    // the element being read
+    int m_includeLine = 0; // the <include> whose block is being read
     QString m_language;
     bool m_checkRules = true;
     TPageLayout m_layout;
@@ -710,6 +764,61 @@ QStringList DescriptionRuleProblems(const QString& path, const QString& language
     TReader reader(&file, path, language, false);
     reader.Read();
     return reader.RuleProblems();
+}
+
+TPageHeader ReadPageHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TError(u"%1: %2"_s.arg(path, file.errorString()));
+    QXmlStreamReader xml(&file);
+    TPageHeader header;
+    header.fileName = path;
+    auto fail = [&](const QString& what) {
+        throw TError(u"%1:%2: %3"_s.arg(path, QString::number(xml.lineNumber()), what));
+    };
+    while (!xml.atEnd() && !xml.isStartElement())
+        xml.readNext();
+    if (xml.hasError())
+        fail(xml.errorString());
+    if (!xml.isStartElement() || xml.name() != u"page"_s)
+        fail(u"the description must begin with <page>"_s);
+    header.line = int(xml.lineNumber());
+    const QXmlStreamAttributes attrs = xml.attributes();
+
+    header.code = attrs.value(u"code"_s).toString();
+    static const QRegularExpression code(u"^[A-Z0-9_]+$"_s);
+    if (!code.match(header.code).hasMatch())
+        fail(u"the page needs a \"code\" of capitals, digits and \"_\", not \"%1\""_s.arg(header.code));
+
+    for (const QString& language : attrs.value(u"languages"_s).toString().split(u' ', Qt::SkipEmptyParts)) {
+        if (language != u"de"_s && language != u"en"_s && language != u"fr"_s)
+            fail(u"no such page language: \"%1\""_s.arg(language));
+        if (header.languages.contains(language.toUpper()))
+            fail(u"the language \"%1\" is given twice"_s.arg(language));
+        header.languages << language.toUpper();
+    }
+    if (header.languages.isEmpty())
+        fail(u"the page needs its \"languages\""_s);
+
+    for (const QString& test : attrs.value(u"tests"_s).toString().split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int number = test.toInt(&ok);
+        if (!ok || number <= 0)
+            fail(u"a test type is a positive whole number, not \"%1\""_s.arg(test));
+        if (header.tests.contains(number))
+            fail(u"the test type %1 is given twice"_s.arg(number));
+        header.tests << number;
+    }
+    const QString titles[3] = {u"title.de"_s, u"title.en"_s, u"title.fr"_s};
+    for (int i = 0; i < 3; ++i) {
+        header.titles[i] = attrs.value(titles[i]).toString();
+        if (!header.tests.isEmpty() && header.titles[i].trimmed().isEmpty())
+            fail(u"the page needs a \"%1\" beside its test types"_s.arg(titles[i]));
+        if (header.tests.isEmpty() && attrs.hasAttribute(titles[i]))
+            fail(u"\"%1\" belongs beside the test types (\"tests\")"_s.arg(titles[i]));
+    }
+    return header;
 }
 
 TPageLayout ReadPageDescription(const QString& path, const QString& language)

@@ -119,5 +119,24 @@ TPageLayout ReadPageDescription(QIODevice* device, const QString& fileName, cons
 // description that is read otherwise; throws as ReadPageDescription does for anything else.
 QStringList DescriptionRuleProblems(const QString& path, const QString& language);
 
+// What the <page> element of a description says of its report type: the form code, the languages
+// the file is read for and, in the one file of a type that declares it, the test types it serves
+// and its catalogue titles.
+struct TPageHeader
+{
+    QString fileName;
+    int line = 0;
+    QString code;          // "BDTRGI2008": the forms are "FRM_" + language + "_" + code
+    QStringList languages; // "DE", "EN", "FR"
+    QList<int> tests;      // the test types served; empty in a file that only gives a layout
+    QString titles[3];     // the catalogue titles in German, English and French
+};
+
+// Reads the <page> element of a description and nothing after it. Throws TError naming the file
+// and line of a code that is missing or no form name can carry, a language outside de, en and fr,
+// a test type that is no positive whole number or given twice, a title missing beside the test
+// types, or titles without them.
+TPageHeader ReadPageHeader(const QString& path);
+
 // The width a label's text takes in the PDF, in page pixels (rounded up).
 int PdfTextWidthPixels(const QString& text, double points, bool bold);

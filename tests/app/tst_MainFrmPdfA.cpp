@@ -109,7 +109,7 @@ private slots:
         QTest::addColumn<int>("row");
         const QString languages[3] = {u"DEU"_s, u"ENG"_s, u"FRA"_s};
         for (int l = 0; l < 3; ++l)
-            for (int row = 1; row <= FormularCount; ++row) {
+            for (int row = 1; row <= FormularCount(); ++row) {
                 FillReportCatalogue(languages[l]);
                 QTest::newRow(qPrintable(Formular(row).FormName)) << languages[l] << row;
             }

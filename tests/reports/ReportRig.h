@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Platform.h"
 #include "reports/TReportContext.h"
 #include "store/TDatabase.h"
 #include "tests/common/TestEnv.h"
@@ -13,6 +14,23 @@
 #include <QTime>
 
 class TReportMasterFrm;
+
+// The shell and the clock of a test for its lifetime, also when a check ends it early.
+struct TSeams
+{
+    Platform::TManualClock clock;
+    Platform::TShellRecorder shell;
+    TSeams()
+    {
+        Platform::SetClock(&clock);
+        Platform::SetShell(&shell);
+    }
+    ~TSeams()
+    {
+        Platform::SetShell(nullptr);
+        Platform::SetClock(nullptr);
+    }
+};
 
 // A database in a fresh home with a customer, its tests and their readings, and the report
 // context over it, as the main window fills it.

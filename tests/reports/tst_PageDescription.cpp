@@ -5,7 +5,9 @@
 #include "tests/common/TestMain.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,14 @@ TPageLayout Read(const QByteArray& body, const QString& language = u"DE"_s)
     QBuffer buffer(&xml);
     buffer.open(QIODevice::ReadOnly);
     return ReadPageDescription(&buffer, u"test.xml"_s, language);
+}
+
+void Write(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(contents);
 }
 
 } // namespace
@@ -162,7 +172,9 @@ private slots:
                           "<edit name=\"Edit23\" x=\"144\" y=\"456\" w=\"168\"/>")
             << u"test.xml:3: the texts of \"Label23\" and \"Edit23\" stand closer than 0.8 mm"_s;
         QTest::newRow("a value field that runs into the logo")
-            << QByteArray("<edit name=\"Edit4\" x=\"384\" y=\"64\" w=\"180\"/>\n<logo x=\"544\" y=\"56\"/>")
+            << QByteArray("<edit name=\"Edit4\" x=\"384\" y=\"64\" w=\"180\"/>\n<image name=\"Image1\" "
+                          "picture=\"maker\" x=\"544\" y=\"56\" w=\"129\" "
+                          "h=\"49\"/>")
             << u"test.xml:3: the text of \"Edit4\" runs into \"Image1\""_s;
         QTest::newRow("a text across a check box")
             << QByteArray("<checkbox name=\"CheckBox1\" x=\"72\" y=\"206\"/>\n"
@@ -181,6 +193,110 @@ private slots:
             QFAIL("the description was accepted");
         } catch (const TError& e) {
             QCOMPARE(e.message(), message);
+        }
+    }
+
+    // A shared block: its items where the include stands, in its order, an item given inside the
+    // include in the place of the block's item of that name; what the block brings is reported
+    // at the include's line.
+    void includeShared()
+    {
+        QTemporaryDir dir;
+        Write(dir.filePath(u"shared/block.xml"_s),
+              "<block>\n"
+              "<label name=\"Label2\" x=\"48\" y=\"64\" text=\"KN :\"/>\n"
+              "<edit name=\"Edit1\" x=\"96\" y=\"64\" w=\"190\"/>\n"
+              "<label name=\"Label66\" x=\"216\" y=\"1259\" w=\"460\" font=\"bold\" text=\"\" "
+              "value=\"true\"/>\n"
+              "</block>\n");
+        Write(dir.filePath(u"page.xml"_s), "<page languages=\"de\">\n"
+                                           "<label name=\"Label1\" x=\"48\" y=\"30\" text=\"Titel\"/>\n"
+                                           "<include file=\"shared/block.xml\">\n"
+                                           "<edit name=\"Edit1\" x=\"96\" y=\"64\" w=\"150\"/>\n"
+                                           "</include>\n"
+                                           "<label name=\"Label3\" x=\"48\" y=\"88\" text=\"Name :\"/>\n"
+                                           "</page>\n");
+        const TPageLayout layout = ReadPageDescription(dir.filePath(u"page.xml"_s), u"DE"_s);
+        QStringList names;
+        QList<int> lines;
+        for (const TPageItem& item : layout.items) {
+            names << item.name;
+            lines << item.line;
+        }
+        QCOMPARE(names, (QStringList{u"Label1"_s, u"Label2"_s, u"Edit1"_s, u"Label66"_s, u"Label3"_s}));
+        QCOMPARE(lines, (QList<int>{2, 3, 4, 3, 6}));
+        QCOMPARE(layout.Item(u"Edit1"_s)->geometry, QRect(96, 64, 150, 23));
+        QCOMPARE(layout.Item(u"Label2"_s)->text, u"KN :"_s);
+        QVERIFY(layout.Item(u"Label66"_s)->value);
+        QVERIFY(layout.Item(u"Label66"_s)->bold);
+        QVERIFY(!layout.Item(u"Label2"_s)->value);
+    }
+
+    // What the reader refuses of an include and of what a block holds, naming the file and line
+    // at fault: the block's own where it says something wrong.
+    void includeRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("block"); // block.xml beside the description
+        QTest::addColumn<QByteArray>("body");  // the description from its line 2
+        QTest::addColumn<QString>("message");  // how it begins; "%1" is the folder
+        const QByteArray label =
+            "<block>\n<label name=\"Label2\" x=\"48\" y=\"64\" text=\"KN :\"/>\n</block>\n";
+        QTest::newRow("include without a file")
+            << label << QByteArray("<include/>") << u"%1/page.xml:2: <include> needs a \"file\""_s;
+        QTest::newRow("a block that cannot be read")
+            << label << QByteArray("<include file=\"none.xml\"/>")
+            << u"%1/page.xml:2: the shared block \"none.xml\" cannot be read: "_s;
+        QTest::newRow("an item given that the block has not")
+            << label
+            << QByteArray("<include file=\"block.xml\">\n<edit name=\"Edit9\" x=\"96\" y=\"64\" "
+                          "w=\"190\"/>\n</include>")
+            << u"%1/page.xml:3: \"Edit9\" is not an item of block.xml"_s;
+        QTest::newRow("an include inside a block")
+            << QByteArray("<block>\n<include file=\"other.xml\"/>\n</block>\n")
+            << QByteArray("<include file=\"block.xml\"/>")
+            << u"%1/block.xml:2: a shared block includes no other"_s;
+        QTest::newRow("a block that is no <block>")
+            << QByteArray("<page languages=\"de\"/>\n") << QByteArray("<include file=\"block.xml\"/>")
+            << u"%1/block.xml:1: a shared block is one <block>"_s;
+        QTest::newRow("a company line that is neither value nor text")
+            << QByteArray("<block>\n<label name=\"Label66\" x=\"216\" y=\"1259\" text=\"\" "
+                          "value=\"yes\"/>\n</block>\n")
+            << QByteArray("<include file=\"block.xml\"/>")
+            << u"%1/block.xml:2: \"value\" is true or false, not \"yes\""_s;
+        QTest::newRow("a logo without its size")
+            << QByteArray(
+                   "<block>\n<image name=\"Image1\" picture=\"maker\" x=\"544\" y=\"56\"/>\n</block>\n")
+            << QByteArray("<include file=\"block.xml\"/>") << u"%1/block.xml:2: <image> needs \"w\""_s;
+        QTest::newRow("a footer rule of no width")
+            << QByteArray("<block>\n<bevel name=\"Bevel19\" shape=\"top\" x=\"40\" y=\"1248\" "
+                          "w=\"six\"/>\n</block>\n")
+            << QByteArray("<include file=\"block.xml\"/>")
+            << u"%1/block.xml:2: \"w\" is not a whole number of pixels: \"six\""_s;
+        QTest::newRow("a block's item against the page rules, at the include")
+            << QByteArray(
+                   "<block>\n<label name=\"Label1\" x=\"16\" y=\"100\" text=\"Startdruck :\"/>\n</block>\n")
+            << QByteArray("<include file=\"block.xml\"/>")
+            << u"%1/page.xml:2: \"Label1\" is printed 4.8 mm from the left edge of the sheet, less than 5 mm"_s;
+        QTest::newRow("a name of the block used again")
+            << label
+            << QByteArray(
+                   "<include file=\"block.xml\"/>\n<label name=\"Label2\" x=\"48\" y=\"300\" text=\"b\"/>")
+            << u"%1/page.xml:3: \"Label2\" is already on the page (line 2)"_s;
+    }
+    void includeRefusals()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Write(dir.filePath(u"block.xml"_s), block);
+        Write(dir.filePath(u"page.xml"_s), "<page languages=\"de en fr\">\n" + body + "\n</page>\n");
+        try {
+            ReadPageDescription(dir.filePath(u"page.xml"_s), u"DE"_s);
+            QFAIL("the description was accepted");
+        } catch (const TError& e) {
+            const QString expected = message.arg(dir.path());
+            QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
         }
     }
 
@@ -247,8 +363,8 @@ private slots:
     {
         QFETCH(QString, formName);
         // The description in the source tree, the file the build puts into the resources.
-        const QString file = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                             u"/../../resources/reports/"_s + PageDescriptionOf(formName).section(u'/', -1);
+        const QString file = QStringLiteral(TQ5_FIXTURES "/../../../resources/reports/") +
+                             PageDescriptionOf(formName).section(u'/', -1);
         QVERIFY(QFileInfo::exists(file));
         const QStringList problems = DescriptionRuleProblems(file, PageLanguageOf(formName));
         for (const QString& problem : problems)

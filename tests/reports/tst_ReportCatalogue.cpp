@@ -144,13 +144,13 @@ private slots:
         // Nothing selected before: nothing selected after.
         QComboBox list;
         ListReportTitles(&list);
-        QCOMPARE(list.count(), FormularCount);
+        QCOMPARE(list.count(), FormularCount());
         QCOMPARE(list.currentIndex(), -1);
         list.setCurrentIndex(4);
 
         FillReportCatalogue(u"ENG"_s);
         ListReportTitles(&list);
-        QCOMPARE(list.count(), FormularCount);
+        QCOMPARE(list.count(), FormularCount());
         QCOMPARE(list.currentIndex(), 4);
         QCOMPARE(list.currentText(), u"Drinking-water-plant-DIN-EN-806-4-wet"_s);
         QCOMPARE(list.itemText(0), u"Load-And-Tightness TestTRGI2018"_s);
@@ -160,7 +160,7 @@ private slots:
         list.addItem(u"Sewer-check-acc-DIN-EN1610"_s);
         QCOMPARE(list.currentIndex(), 0);
         ListReportTitles(&list);
-        QCOMPARE(list.count(), FormularCount);
+        QCOMPARE(list.count(), FormularCount());
         QCOMPARE(list.currentIndex(), 0);
         QCOMPARE(list.currentText(), u"Load-And-Tightness TestTRGI2018"_s);
     }
@@ -176,7 +176,7 @@ private slots:
         BuildReportCatalogue();
         SetReportChoiceList(nullptr);
         Language = saved;
-        QCOMPARE(list->count(), FormularCount);
+        QCOMPARE(list->count(), FormularCount());
         QCOMPARE(list->itemText(1), u"Essai taux de fuite TRGI2018"_s);
         QCOMPARE(Formular(1).FormName, u"FRM_FR_BDTRGI2008"_s);
     }
@@ -190,7 +190,7 @@ private slots:
         QStringList named;
         for (const QString& language : {u"DEU"_s, u"ENG"_s, u"FRA"_s}) {
             FillReportCatalogue(language);
-            for (int row = 1; row <= FormularCount; ++row)
+            for (int row = 1; row <= FormularCount(); ++row)
                 named << u"T"_s + Formular(row).FormName;
         }
         QCOMPARE(QSet<QString>(named.begin(), named.end()), QSet<QString>(classes.begin(), classes.end()));

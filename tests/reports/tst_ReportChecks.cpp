@@ -1,4 +1,3 @@
-#include "platform/Platform.h"
 #include "reports/TCheckMark.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/TReportMasterFrm.h"
@@ -42,23 +41,6 @@ QSet<QString> Ticked(TReportMasterFrm* form)
             ticked << box->objectName();
     return ticked;
 }
-
-// The shell and the clock for the length of a test.
-struct TSeams
-{
-    Platform::TManualClock clock;
-    Platform::TShellRecorder shell;
-    TSeams()
-    {
-        Platform::SetClock(&clock);
-        Platform::SetShell(&shell);
-    }
-    ~TSeams()
-    {
-        Platform::SetShell(nullptr);
-        Platform::SetClock(nullptr);
-    }
-};
 
 } // namespace
 

@@ -28,23 +28,6 @@ QByteArray Timeless(QByteArray pdf)
     return QString::fromLatin1(pdf).remove(created).toLatin1();
 }
 
-// The shell and the clock of a test for its lifetime, also when a check ends it early.
-struct TSeams
-{
-    Platform::TManualClock clock;
-    Platform::TShellRecorder shell;
-    TSeams()
-    {
-        Platform::SetClock(&clock);
-        Platform::SetShell(&shell);
-    }
-    ~TSeams()
-    {
-        Platform::SetShell(nullptr);
-        Platform::SetClock(nullptr);
-    }
-};
-
 } // namespace
 
 class TReportFilesTest : public QObject
