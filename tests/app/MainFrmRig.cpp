@@ -1,6 +1,7 @@
 #include "tests/app/MainFrmRig.h"
 
 #include "app/TMainFrm.h"
+#include "reports/uFormulare.h"
 #include "shell/uGlobal.h"
 #include "tablestore/TTable.h"
 
@@ -69,4 +70,15 @@ void TMainFrmRig::AddReadings(int count)
 QString TMainFrmRig::SettingsPath() const
 {
     return GetSettingsFileName();
+}
+
+void AddEveryFormRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("row");
+    for (const QString& language : {u"DEU"_s, u"ENG"_s, u"FRA"_s})
+        for (int row = 1; row <= FormularCount(); ++row) {
+            FillReportCatalogue(language);
+            QTest::newRow(qPrintable(Formular(row).FormName)) << language << row;
+        }
 }

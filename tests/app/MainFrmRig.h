@@ -31,3 +31,7 @@ public:
     // data folder + "/TQ5Report.INI"
     QString SettingsPath() const;
 };
+
+// The columns "language" (DEU, ENG, FRA) and "row" (of the report catalogue) with a row of data
+// for every registered form, named after it.
+void AddEveryFormRows();

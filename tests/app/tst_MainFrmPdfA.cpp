@@ -103,17 +103,7 @@ private slots:
     // lines, every chart taken over, a logo with transparency), written as the program writes it
     // by default: PDF/A-1b to PDFBox's preflight, both page fonts embedded as subsets, every fixed
     // text within 1 mm of its place, sound to qpdf.
-    void everyFormIsValidPdfA_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("row");
-        const QString languages[3] = {u"DEU"_s, u"ENG"_s, u"FRA"_s};
-        for (int l = 0; l < 3; ++l)
-            for (int row = 1; row <= FormularCount(); ++row) {
-                FillReportCatalogue(languages[l]);
-                QTest::newRow(qPrintable(Formular(row).FormName)) << languages[l] << row;
-            }
-    }
+    void everyFormIsValidPdfA_data() { AddEveryFormRows(); }
     void everyFormIsValidPdfA()
     {
         QFETCH(QString, language);

@@ -48,17 +48,7 @@ private slots:
     // fitting type in the language that offers it: the window shows, every chart takes over the
     // test, and "PDF erzeugen" writes a PDF that real readers accept with every fixed text in its
     // place, every item on its A4 sheet and no two texts overlapping.
-    void everyFormFromTheMainWindow_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("row");
-        const QString languages[3] = {u"DEU"_s, u"ENG"_s, u"FRA"_s};
-        for (int l = 0; l < 3; ++l)
-            for (int row = 1; row <= FormularCount(); ++row) {
-                FillReportCatalogue(languages[l]);
-                QTest::newRow(qPrintable(Formular(row).FormName)) << languages[l] << row;
-            }
-    }
+    void everyFormFromTheMainWindow_data() { AddEveryFormRows(); }
     void everyFormFromTheMainWindow()
     {
         QFETCH(QString, language);
