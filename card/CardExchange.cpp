@@ -2,15 +2,15 @@
 
 #include "card/MeasurementFile.h"
 #include "card/TDatabaseImpExpFrm.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/TWaitCursor.h"
+#include "dialogs/TWaitFrm.h"
+#include "dialogs/WindowRegistry.h"
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/TError.h"
-#include "shell/Dialogs.h"
-#include "shell/TLangResFrm.h"
-#include "shell/TWaitCursor.h"
-#include "shell/TWaitFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
-#include "shell/WindowRegistry.h"
 #include "store/TDatabase.h"
 
 #include <QApplication>

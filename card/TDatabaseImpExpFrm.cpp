@@ -1,6 +1,6 @@
 #include "card/TDatabaseImpExpFrm.h"
 
-#include "shell/WindowRegistry.h"
+#include "dialogs/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 
