@@ -1,11 +1,12 @@
 #include "app/TLangSettingsFrm.h"
 
 #include "browser/TDatabaseFrm.h"
+#include "dialogs/ErrorGuard.h"
+#include "dialogs/uWindowLanguage.h"
+#include "dialogs/WindowRegistry.h"
 #include "reports/uFormulare.h"
-#include "shell/ErrorGuard.h"
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
-#include "shell/WindowRegistry.h"
 
 #include <QSignalBlocker>
 #include <QVBoxLayout>

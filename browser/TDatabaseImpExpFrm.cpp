@@ -1,6 +1,6 @@
 #include "browser/TDatabaseImpExpFrm.h"
 
-#include "shell/WindowRegistry.h"
+#include "dialogs/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "browser/TFieldLink.h"
 
-#include "shell/ErrorGuard.h"
+#include "dialogs/ErrorGuard.h"
 #include "tablestore/TTable.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
 #include "platform/TError.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
 

@@ -6,7 +6,7 @@
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
 #include "platform/TError.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "tablestore/TBulkAppender.h"
 #include "tablestore/TTable.h"

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// Messages of the program's own beyond the message catalogue's 103 entries. The catalogue window
-// holds them as further labels under these names, so that the language files translate them like
-// its entries; code below the windows names them in the errors it raises.
+// Messages of the program's own beyond the message catalogue's numbered entries. The catalogue
+// (shell/TMessageCatalogue.h) holds them after those under these names, so that the language files
+// translate them like its entries; code below the windows names them in the errors it raises.
 namespace OwnMessages {
 
 struct TEntry
@@ -16,7 +16,7 @@ struct TEntry
     const char16_t* text; // built-in German text; "%s" is filled with the arguments in order
 };
 
-// Every own message, in the order the catalogue window holds them.
+// Every own message, in the order the catalogue holds them.
 const QList<TEntry>& Entries();
 // The built-in text of an own message; empty for an unknown name.
 QString DefaultText(const QString& name);

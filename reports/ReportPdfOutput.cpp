@@ -1,8 +1,8 @@
 #include "reports/ReportPdfOutput.h"
 
+#include "dialogs/TWaitFrm.h"
 #include "platform/TIniFile.h"
-#include "shell/TLangResFrm.h"
-#include "shell/TWaitFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 
 using namespace Qt::StringLiterals;

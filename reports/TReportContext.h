@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/uCompanyData.h"
+#include "dialogs/uCompanyData.h"
 
 #include <functional>
 #include <QString>

@@ -1,6 +1,10 @@
 #include "reports/TReportMasterFrm.h"
 
 #include "chart/TChart.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/ErrorGuard.h"
+#include "dialogs/uShellOpen.h"
+#include "dialogs/WindowRegistry.h"
 #include "pdf/TPdfFontFile.h"
 #include "platform/DayNumber.h"
 #include "platform/OwnMessages.h"
@@ -16,11 +20,7 @@
 #include "reports/TSignPad.h"
 #include "reports/uFormulare.h"
 #include "reports/uReportTypes.h"
-#include "shell/Dialogs.h"
-#include "shell/ErrorGuard.h"
 #include "shell/uGlobal.h"
-#include "shell/uShellOpen.h"
-#include "shell/WindowRegistry.h"
 #include "tablestore/TTable.h"
 
 #include <cmath>

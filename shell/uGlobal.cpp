@@ -5,7 +5,7 @@
 #include "platform/RegularFile.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uLanguage.h"
 
 #include <algorithm>

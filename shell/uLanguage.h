@@ -1,12 +1,7 @@
 #pragma once
 
-#include <functional>
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-class QObject;
-class QWidget;
 
 // Language files: one INI file per language in the data folder ("Language.ENG", "Language.DEU",
 // "Language.FRA"). Each language-aware window has a section named after its object name; its title
@@ -28,31 +23,17 @@ QString CheckedLanguage(const QString& code, const QString& source);
 // that is no language name gives the file of "ENG".
 QString LanguageFileName(const QString& code);
 
-// One translatable control of a window: its object name (the key) and its caption.
-struct TCaption
+// One section of a language file read the way a window takes its captions: the title comes from
+// the key section + "Caption" (default: the section's name) and is always written back; each key,
+// in order, comes from the file with its text shown now (shown, same order) as default and is
+// written only when the file lacks it. A file that cannot be written still gives what it holds.
+struct TSectionTexts
 {
-    QString key;
-    QObject* control = nullptr;
+    QString title;
+    QStringList texts; // in the order of the keys
 };
-// The translatable controls of a window in its component order: labels (not pictures), push
-// buttons, check boxes, menu items and tab pages that have an object name. Windows of their own
-// that a window happens to own are not part of it (menus are).
-QList<TCaption> TranslatableControls(QWidget* window);
-QString CaptionOf(const QObject* control);
-void SetCaptionOf(QObject* control, const QString& caption);
-
-// Translates one window from the language file of the code. The title comes from the key
-// object name + "Caption" (default: the object name) and is always written back; every control key
-// comes from the file with the control's current caption as default and is written only when the
-// file lacks it. A file that cannot be written still gives what it holds.
-void TranslateForm(QWidget* window, const QString& code);
-
-// Translates the language-aware windows that exist, rebuilds the report catalogue and gives the
-// main window its title "TQ5 Report 1.075".
-void ApplyLanguage(const QString& code);
-// The step of ApplyLanguage that rebuilds the report catalogue; the application installs it
-// (the catalogue lives above this library). An empty function removes it.
-void SetReportCatalogueBuilder(std::function<void()> builder);
+TSectionTexts TranslateSection(const QString& code, const QString& section, const QStringList& keys,
+                               const QStringList& shown);
 
 // The main window's title once a language is applied.
 QString MainWindowTitle();

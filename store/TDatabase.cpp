@@ -2,7 +2,7 @@
 
 #include "platform/OwnMessages.h"
 #include "platform/TError.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 
 #include <QDir>

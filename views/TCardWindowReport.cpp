@@ -1,8 +1,8 @@
 #include "views/TCardWindowReport.h"
 
-#include "shell/Dialogs.h"
-#include "shell/TWaitCursor.h"
-#include "shell/TWaitFrm.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/TWaitCursor.h"
+#include "dialogs/TWaitFrm.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "views/TProtocolFrm.h"
 
+#include "dialogs/WindowRegistry.h"
 #include "platform/Platform.h"
 #include "shell/uGlobal.h"
-#include "shell/WindowRegistry.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

@@ -1,6 +1,7 @@
 #include "reports/page/ReportPdf.h"
 
 #include "chart/TChart.h"
+#include "dialogs/TWaitCursor.h"
 #include "pdf/uPDF.h"
 #include "platform/Platform.h"
 #include "platform/TError.h"
@@ -10,7 +11,6 @@
 #include "reports/page/TPageBuilder.h"
 #include "reports/page/TPageRules.h"
 #include "reports/page/TSignature.h"
-#include "shell/TWaitCursor.h"
 
 #include <exception>
 #include <QCheckBox>

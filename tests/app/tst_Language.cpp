@@ -1,8 +1,9 @@
+#include "dialogs/uWindowLanguage.h"
+#include "dialogs/WindowRegistry.h"
 #include "platform/TIniFile.h"
 #include "platform/Win1252.h"
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
-#include "shell/WindowRegistry.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
 

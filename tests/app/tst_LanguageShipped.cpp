@@ -8,18 +8,19 @@
 #include "card/ImportRecords.h"
 #include "card/MeasurementFile.h"
 #include "card/TCardImport.h"
+#include "dialogs/ErrorGuard.h"
+#include "dialogs/TLangResFrm.h"
+#include "dialogs/TWaitFrm.h"
+#include "dialogs/uWindowLanguage.h"
+#include "dialogs/WindowRegistry.h"
 #include "pdf/uPDF.h"
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/TIniFile.h"
 #include "reports/page/TImage.h"
 #include "reports/uFormulare.h"
-#include "shell/ErrorGuard.h"
-#include "shell/TLangResFrm.h"
-#include "shell/TWaitFrm.h"
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
-#include "shell/WindowRegistry.h"
 #include "store/TDatabase.h"
 #include "tests/common/Immutable.h"
 #include "tests/common/ScriptedDialogs.h"
@@ -626,7 +627,7 @@ private slots:
 
         const TIniFile file(ShippedLanguageFile(code));
         auto text = [&](const QString& entry) { return file.ReadString(u"LangResFrm"_s, entry, {}); };
-        auto german = [&](const QString& entry) { return TLangResFrm::DefaultText(entry); };
+        auto german = [&](const QString& entry) { return TMessageCatalogue::DefaultText(entry); };
         auto filled = [&](const std::function<QString(const QString&)>& of) {
             QStringList args = c.args(folder);
             if (!c.reason.isEmpty())

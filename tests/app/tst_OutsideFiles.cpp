@@ -1,6 +1,7 @@
 #include "app/TSettingsFrm.h"
 #include "app/uCustomerFile.h"
 #include "card/TCardImport.h"
+#include "dialogs/uWindowLanguage.h"
 #include "platform/TError.h"
 #include "reports/page/TImage.h"
 #include "shell/uGlobal.h"

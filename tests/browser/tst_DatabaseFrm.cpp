@@ -1,6 +1,6 @@
+#include "dialogs/TSearchDlgFrm.h"
 #include "platform/Platform.h"
-#include "shell/TLangResFrm.h"
-#include "shell/TSearchDlgFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
 #include "tests/browser/BrowserRig.h"

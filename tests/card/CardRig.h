@@ -2,8 +2,8 @@
 
 #include "card/CardExchange.h"
 #include "card/TCardImport.h"
+#include "dialogs/TWaitFrm.h"
 #include "platform/Platform.h"
-#include "shell/TWaitFrm.h"
 #include "store/TDatabase.h"
 #include "views/TCardWindowReport.h"
 

@@ -1,6 +1,6 @@
 #include "card/MeasurementFile.h"
+#include "dialogs/ErrorGuard.h"
 #include "platform/Win1252.h"
-#include "shell/ErrorGuard.h"
 #include "shell/uGlobal.h"
 #include "tests/card/CardRig.h"
 #include "tests/common/ScriptedDialogs.h"

@@ -1,4 +1,4 @@
-#include "shell/ErrorGuard.h"
+#include "dialogs/ErrorGuard.h"
 #include "shell/uGlobal.h"
 #include "tests/card/CardRig.h"
 #include "tests/common/ScriptedDialogs.h"

@@ -3,7 +3,7 @@
 // tests go through mapped drives; these go through the system's drive list, as on a user's desk.
 #if defined(_WIN32) || defined(WIN32) // WIN32 for moc, which knows no compiler macros
 
-#include "shell/ErrorGuard.h"
+#include "dialogs/ErrorGuard.h"
 #include "shell/uGlobal.h"
 #include "tests/card/CardRig.h"
 #include "tests/common/ScriptedDialogs.h"

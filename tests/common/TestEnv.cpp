@@ -1,6 +1,7 @@
 #include "tests/common/TestEnv.h"
 
 #include "platform/Platform.h"
+#include "shell/TMessageCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,9 @@ TTestHome::TTestHome() : m_dir(QDir::tempPath() + QStringLiteral("/tq5test-XXXXX
     qputenv("TEMP", tmp.toLocal8Bit());
     m_savedFolderRoot = Platform::SetSpecialFolderRoot(root);
 #endif
+    // The catalogue's texts came from the language files of the home before: the new one starts
+    // from the built-in texts, as a program that has not read a language file yet.
+    TMessageCatalogue::Instance().Reset();
 }
 
 TTestHome::~TTestHome()
@@ -50,6 +54,7 @@ TTestHome::~TTestHome()
         else
             qputenv(name.constData(), value);
     }
+    TMessageCatalogue::Instance().Reset();
 }
 
 QString TTestHome::MakeFolder(const QString& name) const

@@ -5,8 +5,9 @@
 #include <QTemporaryDir>
 
 // Points HOME, the XDG folders and the temporary folder at a fresh temporary folder for its
-// lifetime, so that the data folder, the documents folder and the settings file start empty.
-// The previous values come back when it goes.
+// lifetime, so that the data folder, the documents folder and the settings file start empty, and
+// the message catalogue with its built-in texts. The previous values come back when it goes, and the
+// catalogue starts from its built-in texts again.
 class TTestHome
 {
 public:

@@ -77,10 +77,7 @@ TReportMasterFrm* TDrinkingWaterRig::Open(const QString& formName)
     context.customers = db.KundenTable;
     context.tests = db.MessungenTable;
     context.readings = db.MessdatenTable;
-    context.message = [this](const QString& entry) {
-        QLabel* label = catalogue.findChild<QLabel*>(entry);
-        return label ? label->text() : QString();
-    };
+    context.message = &Msg;
     context.settingsFile = home.path() + u"/TQ5Report.INI"_s;
     context.dataFolder = home.path();
     m_form.reset(qobject_cast<TReportMasterFrm*>(CreateReportForm(u"T"_s + formName, context, nullptr)));

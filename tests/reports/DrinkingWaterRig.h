@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dialogs/TLangResFrm.h"
+#include "dialogs/TWaitFrm.h"
 #include "reports/TReportMasterFrm.h"
-#include "shell/TLangResFrm.h"
-#include "shell/TWaitFrm.h"
 #include "store/TDatabase.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/TestEnv.h"

@@ -8,7 +8,7 @@
 #include "reports/page/TPageRules.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/TReportMasterFrm.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "tablestore/TTable.h"
 

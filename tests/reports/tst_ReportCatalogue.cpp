@@ -1,7 +1,7 @@
+#include "dialogs/WindowRegistry.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/uFormulare.h"
 #include "shell/uGlobal.h"
-#include "shell/WindowRegistry.h"
 #include "tests/common/TestMain.h"
 
 #include <QComboBox>

@@ -131,7 +131,7 @@ private slots:
         QFETCH(QString, form);
         QFETCH(QString, chart);
         TDrinkingWaterRig rig;
-        rig.catalogue.Label77->setText(u"Klicken um#aktuelle Messung zu übernehmen"_s);
+        rig.catalogue.SetText(u"Label77"_s, u"Klicken um#aktuelle Messung zu übernehmen"_s);
         QVERIFY(rig.Open(form));
         TChart* plot = rig.form()->PageChart(chart);
         QVERIFY(plot->width() < 250);

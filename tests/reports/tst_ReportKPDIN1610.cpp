@@ -1,8 +1,8 @@
 #include "chart/TChart.h"
+#include "dialogs/TLangResFrm.h"
 #include "platform/Platform.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/TReportMasterFrm.h"
-#include "shell/TLangResFrm.h"
 #include "tablestore/TTable.h"
 #include "tests/common/PdfReaders.h"
 #include "tests/common/ScriptedDialogs.h"
@@ -126,10 +126,10 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, catalogueText);
         QFETCH(bool, firstLine);
+        TReportRig rig;
         TLangResFrm catalogue;
         if (!catalogueText.isEmpty())
-            catalogue.Label77->setText(catalogueText);
-        TReportRig rig;
+            catalogue.SetText(u"Label77"_s, catalogueText);
         auto form = rig.Open(FormName(language));
         TChart* chart = form->PageChart(u"Chart1"_s);
         QCOMPARE(chart->size(), QSize(553, 361));

@@ -11,7 +11,7 @@
 #include "tests/reports/ReportRig.h"
 
 #include "reports/page/TImage.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include <QCheckBox>
 #include <QDir>

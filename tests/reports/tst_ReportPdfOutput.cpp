@@ -1,7 +1,7 @@
+#include "dialogs/TLangResFrm.h"
+#include "dialogs/TWaitFrm.h"
 #include "platform/TError.h"
 #include "reports/ReportPdfOutput.h"
-#include "shell/TLangResFrm.h"
-#include "shell/TWaitFrm.h"
 #include "tests/common/HostTool.h"
 
 #include "tests/common/TestEnv.h"
@@ -42,7 +42,7 @@ private slots:
         QFETCH(bool, writable);
         TTestHome home;
         TLangResFrm catalogue;
-        catalogue.Label82->setText(u"PDF is being generated..."_s);
+        catalogue.SetText(u"Label82"_s, u"PDF is being generated..."_s);
         TWaitFrm wait;
         auto form = MakeForm();
 

@@ -1,4 +1,4 @@
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "tests/common/TestMain.h"
 
 #include <QTest>
@@ -9,23 +9,9 @@ class TCatalogueTest : public QObject
 {
     Q_OBJECT
 private slots:
-    // The entries are the window's labels, in order, under their names; language files find them there.
-    void entriesAreNamedLabelsInOrder()
-    {
-        TLangResFrm catalogue;
-        QCOMPARE(catalogue.objectName(), u"LangResFrm"_s);
-        const QList<QLabel*> labels = catalogue.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(labels.size(), TLangResFrm::EntryCount);
-        for (int i = 0; i < labels.size(); ++i) {
-            QCOMPARE(labels[i]->objectName(), u"Label"_s + QString::number(i + 1));
-            QCOMPARE(labels[i]->text(), TLangResFrm::DefaultText(labels[i]->objectName()));
-            QVERIFY(!labels[i]->text().isEmpty());
-        }
-        QCOMPARE(catalogue.Label1, labels[0]);
-        QCOMPARE(catalogue.Label53, labels[52]);
-        QCOMPARE(catalogue.Label103, labels[102]);
-        QCOMPARE(catalogue.Label110, labels[109]);
-    }
+    // Each test starts from the built-in texts, as a program that has not read a language file.
+    void init() { TMessageCatalogue::Instance().Reset(); }
+    void cleanup() { TMessageCatalogue::Instance().Reset(); }
 
     // A few texts whose characters are easy to get wrong.
     void germanTexts_data()
@@ -60,8 +46,8 @@ private slots:
     {
         QFETCH(QString, entry);
         QFETCH(QByteArray, utf8);
-        QCOMPARE(TLangResFrm::DefaultText(entry), QString::fromUtf8(utf8));
-        QCOMPARE(Msg(entry), QString::fromUtf8(utf8)); // no catalogue window: the built-in text
+        QCOMPARE(TMessageCatalogue::DefaultText(entry), QString::fromUtf8(utf8));
+        QCOMPARE(Msg(entry), QString::fromUtf8(utf8)); // no language loaded: the built-in text
     }
 
     void composesWithOneCr()
@@ -72,19 +58,19 @@ private slots:
         QCOMPARE(Compose({u"allein"_s}), u"allein"_s);
     }
 
-    // Messages come from the catalogue window as it stands, translated or not.
+    // Messages come from the catalogue as it stands, translated or not.
     void translatedPatternStillGetsItsArguments()
     {
-        TLangResFrm catalogue;
+        TMessageCatalogue& catalogue = TMessageCatalogue::Instance();
         QCOMPARE(MsgF(u"Label4"_s, {u"E"_s}), u"Auf Laufwerk E: kann nicht zugegriffen werden."_s);
-        catalogue.Label4->setText(u"Drive %s: cannot be accessed."_s);
+        catalogue.SetText(u"Label4"_s, u"Drive %s: cannot be accessed."_s);
         QCOMPARE(Msg(u"Label4"_s), u"Drive %s: cannot be accessed."_s);
         QCOMPARE(
             Compose({MsgF(u"Label4"_s, {u"E"_s}), Msg(u"Label5"_s)}),
             u"Drive E: cannot be accessed.\rPrüfen Sie, ob sich ein Datenträger in dem Laufwerk befindet."_s);
-        catalogue.Label4->setText(u"%s : lecteur inaccessible"_s);
+        catalogue.SetText(u"Label4"_s, u"%s : lecteur inaccessible"_s);
         QCOMPARE(MsgF(u"Label4"_s, {u"E"_s}), u"E : lecteur inaccessible"_s);
-        catalogue.Label45->setText(QString());
+        catalogue.SetText(u"Label45"_s, QString());
         QCOMPARE(MsgF(u"Label45"_s, {u"1"_s, u"2"_s}), QString());
     }
 

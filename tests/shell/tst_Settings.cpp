@@ -1,7 +1,7 @@
+#include "dialogs/ErrorGuard.h"
 #include "platform/Platform.h"
 #include "platform/TError.h"
-#include "shell/ErrorGuard.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
 #include "tests/common/Immutable.h"
@@ -146,8 +146,7 @@ private slots:
         LoadSettings();
         QCOMPARE(Language, u"ENG"_s);
         QCOMPARE(LanguageFileName(u"d/../../../x"_s), GetDataFolder() + u"/Language.ENG"_s);
-        TLangResFrm catalogue;
-        TranslateForm(&catalogue, u"d/../../../x"_s);
+        TMessageCatalogue::Instance().Load(u"d/../../../x"_s);
         const QString outside = QDir::cleanPath(GetDataFolder() + u"/../../x"_s);
         QVERIFY2(!QFile::exists(outside), qPrintable(outside));
         QVERIFY(QFile::exists(GetDataFolder() + u"/Language.ENG"_s));

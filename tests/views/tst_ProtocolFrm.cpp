@@ -1,6 +1,6 @@
+#include "dialogs/WindowRegistry.h"
 #include "platform/Platform.h"
 #include "shell/uGlobal.h"
-#include "shell/WindowRegistry.h"
 #include "tests/common/TestMain.h"
 #include "views/TProtocolFrm.h"
 

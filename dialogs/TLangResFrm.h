@@ -1,25 +1,24 @@
 #pragma once
 
-#include <initializer_list>
+#include "shell/TMessageCatalogue.h"
+
 #include <QLabel>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
-// The message catalogue: every message text of the program, and a few column titles and axis
-// captions, as the labels of one never-shown window. The labels are translated like any other
-// window's captions, so a message fetched by entry name is always in the current language.
+// The catalogue window: the message catalogue (shell/TMessageCatalogue.h) shown as the labels of
+// one never-shown window, one label per entry under the entry's name, in the order the language
+// files list them. The labels follow the catalogue; translating the window loads the catalogue
+// (dialogs/uWindowLanguage.h), and SetText changes the catalogue's text. Messages are looked up in
+// the catalogue, never here.
 class TLangResFrm : public QWidget
 {
     Q_OBJECT
 public:
     explicit TLangResFrm(QWidget* parent = nullptr);
 
-    // The number of entries, Label1 .. Label110 (Label109 and Label110: a repair that failed).
-    static constexpr int EntryCount = 110;
-    // The built-in German text of an entry ("Label4") or own message ("MsgCannotWrite"); empty for
-    // an unknown name.
-    static QString DefaultText(const QString& entry);
+    // Changes the text of an entry ("Label4") or own message in the catalogue; its label follows.
+    void SetText(const QString& entry, const QString& text);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -133,15 +132,10 @@ public:
     QLabel* Label110;
     // The program's own messages (OwnMessages), one label each under the message's name.
     QWidget* OwnMessagesPanel;
-};
 
-// The current text of a catalogue entry ("Label4"): the catalogue window's label when the window
-// exists, else the built-in German text. Empty for an unknown entry.
-QString Msg(const QString& entry);
-// The entry's text with each "%s" filled with the next argument, in order ("%%" gives "%").
-// A "%s" without an argument left stays as it is.
-QString MsgF(const QString& entry, const QStringList& args);
-// The same filling for a pattern text.
-QString FormatPattern(const QString& pattern, const QStringList& args);
-// Several texts of one message joined with a single CR.
-QString Compose(std::initializer_list<QString> texts);
+private:
+    // Shows the catalogue's title and texts.
+    void ShowCatalogue();
+
+    QList<QLabel*> m_labels; // every entry's label, in the order of TMessageCatalogue::Names()
+};

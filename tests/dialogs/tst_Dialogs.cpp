@@ -1,4 +1,4 @@
-#include "shell/ErrorGuard.h"
+#include "dialogs/ErrorGuard.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/TestMain.h"
 

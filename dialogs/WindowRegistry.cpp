@@ -1,4 +1,4 @@
-#include "shell/WindowRegistry.h"
+#include "dialogs/WindowRegistry.h"
 
 #include <QPointer>
 

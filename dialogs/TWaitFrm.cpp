@@ -1,7 +1,7 @@
-#include "shell/TWaitFrm.h"
+#include "dialogs/TWaitFrm.h"
 
+#include "dialogs/WindowRegistry.h"
 #include "platform/Platform.h"
-#include "shell/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "shell/TDebugFrm.h"
+#include "dialogs/TDebugFrm.h"
 
-#include "shell/WindowRegistry.h"
+#include "dialogs/WindowRegistry.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>

@@ -1,14 +1,17 @@
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 
 #include "platform/OwnMessages.h"
-#include "shell/WindowRegistry.h"
+#include "platform/TError.h"
+#include "shell/uLanguage.h"
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The built-in German texts of Label1 .. Label110.
-const QString kTexts[TLangResFrm::EntryCount] = {
+const QString kTexts[TMessageCatalogue::EntryCount] = {
     u"Es ist noch kein Laufwerk für den Wechseldatenträger ausgewählt."_s,
     u"Bitte wählen Sie zuerst in den Einstellungen das Laufwerk aus."_s,
     u"Kein Zugriff möglich"_s,
@@ -131,7 +134,28 @@ int EntryNumber(const QString& entry)
         return 0;
     bool ok = false;
     const int n = digits.toInt(&ok, 10);
-    return ok && n >= 1 && n <= TLangResFrm::EntryCount ? n : 0;
+    return ok && n >= 1 && n <= TMessageCatalogue::EntryCount ? n : 0;
+}
+
+// The position of every name in Names().
+const QHash<QString, int>& Positions()
+{
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> out;
+        const QStringList& names = TMessageCatalogue::Names();
+        for (int i = 0; i < names.size(); ++i)
+            out.insert(names[i], i);
+        return out;
+    }();
+    return positions;
+}
+
+QStringList DefaultTexts()
+{
+    QStringList out;
+    for (const QString& name : TMessageCatalogue::Names())
+        out.append(TMessageCatalogue::DefaultText(name));
+    return out;
 }
 
 // An error in the program's own words, in the current language.
@@ -145,76 +169,77 @@ QString TranslateError(const TError& error)
 
 } // namespace
 
-TLangResFrm::TLangResFrm(QWidget* parent) : QWidget(parent)
+TMessageCatalogue::TMessageCatalogue() : m_texts(DefaultTexts()), m_title(Section()) {}
+
+TMessageCatalogue& TMessageCatalogue::Instance()
 {
-    setObjectName(u"LangResFrm"_s);
-    setWindowTitle(u"LangResFrm"_s);
-    static constexpr QLabel* TLangResFrm::*kMembers[EntryCount] = {
-        &TLangResFrm::Label1,   &TLangResFrm::Label2,   &TLangResFrm::Label3,   &TLangResFrm::Label4,
-        &TLangResFrm::Label5,   &TLangResFrm::Label6,   &TLangResFrm::Label7,   &TLangResFrm::Label8,
-        &TLangResFrm::Label9,   &TLangResFrm::Label10,  &TLangResFrm::Label11,  &TLangResFrm::Label12,
-        &TLangResFrm::Label13,  &TLangResFrm::Label14,  &TLangResFrm::Label15,  &TLangResFrm::Label16,
-        &TLangResFrm::Label17,  &TLangResFrm::Label18,  &TLangResFrm::Label19,  &TLangResFrm::Label20,
-        &TLangResFrm::Label21,  &TLangResFrm::Label22,  &TLangResFrm::Label23,  &TLangResFrm::Label24,
-        &TLangResFrm::Label25,  &TLangResFrm::Label26,  &TLangResFrm::Label27,  &TLangResFrm::Label28,
-        &TLangResFrm::Label29,  &TLangResFrm::Label30,  &TLangResFrm::Label31,  &TLangResFrm::Label32,
-        &TLangResFrm::Label33,  &TLangResFrm::Label34,  &TLangResFrm::Label35,  &TLangResFrm::Label36,
-        &TLangResFrm::Label37,  &TLangResFrm::Label38,  &TLangResFrm::Label39,  &TLangResFrm::Label40,
-        &TLangResFrm::Label41,  &TLangResFrm::Label42,  &TLangResFrm::Label43,  &TLangResFrm::Label44,
-        &TLangResFrm::Label45,  &TLangResFrm::Label46,  &TLangResFrm::Label47,  &TLangResFrm::Label48,
-        &TLangResFrm::Label49,  &TLangResFrm::Label50,  &TLangResFrm::Label51,  &TLangResFrm::Label52,
-        &TLangResFrm::Label53,  &TLangResFrm::Label54,  &TLangResFrm::Label55,  &TLangResFrm::Label56,
-        &TLangResFrm::Label57,  &TLangResFrm::Label58,  &TLangResFrm::Label59,  &TLangResFrm::Label60,
-        &TLangResFrm::Label61,  &TLangResFrm::Label62,  &TLangResFrm::Label63,  &TLangResFrm::Label64,
-        &TLangResFrm::Label65,  &TLangResFrm::Label66,  &TLangResFrm::Label67,  &TLangResFrm::Label68,
-        &TLangResFrm::Label69,  &TLangResFrm::Label70,  &TLangResFrm::Label71,  &TLangResFrm::Label72,
-        &TLangResFrm::Label73,  &TLangResFrm::Label74,  &TLangResFrm::Label75,  &TLangResFrm::Label76,
-        &TLangResFrm::Label77,  &TLangResFrm::Label78,  &TLangResFrm::Label79,  &TLangResFrm::Label80,
-        &TLangResFrm::Label81,  &TLangResFrm::Label82,  &TLangResFrm::Label83,  &TLangResFrm::Label84,
-        &TLangResFrm::Label85,  &TLangResFrm::Label86,  &TLangResFrm::Label87,  &TLangResFrm::Label88,
-        &TLangResFrm::Label89,  &TLangResFrm::Label90,  &TLangResFrm::Label91,  &TLangResFrm::Label92,
-        &TLangResFrm::Label93,  &TLangResFrm::Label94,  &TLangResFrm::Label95,  &TLangResFrm::Label96,
-        &TLangResFrm::Label97,  &TLangResFrm::Label98,  &TLangResFrm::Label99,  &TLangResFrm::Label100,
-        &TLangResFrm::Label101, &TLangResFrm::Label102, &TLangResFrm::Label103, &TLangResFrm::Label104,
-        &TLangResFrm::Label105, &TLangResFrm::Label106, &TLangResFrm::Label107, &TLangResFrm::Label108,
-        &TLangResFrm::Label109, &TLangResFrm::Label110,
-    };
-    for (int i = 0; i < EntryCount; ++i) {
-        auto* label = new QLabel(kTexts[i], this);
-        label->setObjectName(u"Label"_s + QString::number(i + 1));
-        this->*kMembers[i] = label;
-    }
-    // The program's own messages, after the catalogue's entries and translated with them.
-    OwnMessagesPanel = new QWidget(this);
-    OwnMessagesPanel->setObjectName(u"OwnMessagesPanel"_s);
-    for (const OwnMessages::TEntry& entry : OwnMessages::Entries()) {
-        auto* label = new QLabel(QString::fromUtf16(entry.text), OwnMessagesPanel);
-        label->setObjectName(QString::fromUtf16(entry.name));
-    }
-    ErrorTranslator() = &TranslateError;
-    Windows::Register(this);
+    static TMessageCatalogue catalogue;
+    return catalogue;
 }
 
-QString TLangResFrm::DefaultText(const QString& entry)
+QString TMessageCatalogue::Section()
 {
-    const int n = EntryNumber(entry);
-    return n ? kTexts[n - 1] : OwnMessages::DefaultText(entry);
+    return u"LangResFrm"_s;
+}
+
+const QStringList& TMessageCatalogue::Names()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (int n = 1; n <= EntryCount; ++n)
+            out.append(u"Label"_s + QString::number(n));
+        for (const OwnMessages::TEntry& entry : OwnMessages::Entries())
+            out.append(QString::fromUtf16(entry.name));
+        return out;
+    }();
+    return names;
+}
+
+QString TMessageCatalogue::DefaultText(const QString& name)
+{
+    const int n = EntryNumber(name);
+    return n ? kTexts[n - 1] : OwnMessages::DefaultText(name);
+}
+
+QString TMessageCatalogue::Text(const QString& name) const
+{
+    const int at = Positions().value(name, -1);
+    return at < 0 ? QString() : m_texts[at];
+}
+
+void TMessageCatalogue::SetText(const QString& name, const QString& text)
+{
+    const int at = Positions().value(name, -1);
+    if (at < 0 || m_texts[at] == text)
+        return;
+    m_texts[at] = text;
+    emit Changed();
+}
+
+void TMessageCatalogue::Load(const QString& code)
+{
+    const TSectionTexts loaded = TranslateSection(code, Section(), Names(), m_texts);
+    m_title = loaded.title;
+    m_texts = loaded.texts;
+    TranslateErrors();
+    emit Changed();
+}
+
+void TMessageCatalogue::Reset()
+{
+    m_texts = DefaultTexts();
+    m_title = Section();
+    emit Changed();
+}
+
+void TMessageCatalogue::TranslateErrors()
+{
+    ErrorTranslator() = &TranslateError;
 }
 
 QString Msg(const QString& entry)
 {
-    if (auto* catalogue = Windows::Get<TLangResFrm>(u"LangResFrm"_s)) {
-        if (EntryNumber(entry) != 0) {
-            if (auto* label = catalogue->findChild<QLabel*>(entry, Qt::FindDirectChildrenOnly))
-                return label->text();
-        } else if (!OwnMessages::DefaultText(entry).isEmpty()) {
-            if (auto* label = catalogue->OwnMessagesPanel->findChild<QLabel*>(entry))
-                return label->text();
-        } else {
-            return {};
-        }
-    }
-    return TLangResFrm::DefaultText(entry);
+    return TMessageCatalogue::Instance().Text(entry);
 }
 
 QString FormatPattern(const QString& pattern, const QStringList& args)

@@ -1,6 +1,6 @@
-#include "shell/TSearchDlgFrm.h"
+#include "dialogs/TSearchDlgFrm.h"
 
-#include "shell/WindowRegistry.h"
+#include "dialogs/WindowRegistry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

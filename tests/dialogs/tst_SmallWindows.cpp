@@ -1,9 +1,9 @@
+#include "dialogs/TDebugFrm.h"
+#include "dialogs/TSearchDlgFrm.h"
+#include "dialogs/TWaitFrm.h"
+#include "dialogs/WindowRegistry.h"
 #include "platform/Platform.h"
 #include "platform/TError.h"
-#include "shell/TDebugFrm.h"
-#include "shell/TSearchDlgFrm.h"
-#include "shell/TWaitFrm.h"
-#include "shell/WindowRegistry.h"
 #include "tests/common/TestMain.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "shell/uShellOpen.h"
+#include "dialogs/uShellOpen.h"
 
+#include "dialogs/Dialogs.h"
 #include "platform/Platform.h"
-#include "shell/Dialogs.h"
-#include "shell/TLangResFrm.h"
+#include "shell/TMessageCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>

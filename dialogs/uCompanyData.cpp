@@ -1,6 +1,6 @@
-#include "shell/uCompanyData.h"
+#include "dialogs/uCompanyData.h"
 
-#include "shell/WindowRegistry.h"
+#include "dialogs/WindowRegistry.h"
 
 #include <QLineEdit>
 #include <QVariant>

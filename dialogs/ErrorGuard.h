@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dialogs/Dialogs.h"
 #include "platform/OwnMessages.h"
 #include "platform/TError.h"
-#include "shell/Dialogs.h"
 
 #include <exception>
 #include <utility>
