@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,6 +51,24 @@ TError ColumnLimitError()
 // Copies text into bytes and says whether it was ASCII; when it was not, out holds rubbish.
 inline bool NarrowAscii(const char16_t* in, qsizetype n, char* out)
 {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        // Eight characters at a time; a tail shorter than eight is done by the last eight again.
+        __m128i any = _mm_setzero_si128();
+        auto eight = [&](qsizetype i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            any = _mm_or_si128(any, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+        };
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8)
+            eight(i);
+        if (i < n)
+            eight(n - 8);
+        const __m128i high = _mm_and_si128(any, _mm_set1_epi16(short(0xFF80)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     char16_t any = 0;
     for (qsizetype i = 0; i < n; ++i) {
         any |= in[i];
@@ -201,8 +223,34 @@ QStringView TrimmedField(QStringView field)
 
 } // namespace
 
+#if defined(__SSE2__)
+// A look at the first eight characters for what no number holds: a character other than blanks,
+// signs, digits, points and "e"/"E" (a time shows its ":" at once), or a second point (a date).
+// False says nothing. Most cells of a worksheet are dates and times: the benchmark's worksheet
+// writer beside reading its table stays within its goal with this look, not without it.
+namespace {
+bool SurelyNoNumber(const char16_t* t)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    // "+" to "9" as one range lets "," and "/" through as well, which only costs the full test.
+    const __m128i beyond =
+        _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(u'+')), _mm_set1_epi16(u'9' - u'+'));
+    const __m128i inRange = _mm_cmpeq_epi16(beyond, _mm_setzero_si128());
+    const __m128i blank = _mm_cmpeq_epi16(v, _mm_set1_epi16(u' '));
+    const __m128i exponent = _mm_cmpeq_epi16(_mm_or_si128(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'e'));
+    const int allowed = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(inRange, blank), exponent));
+    const int points = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'.'))) & 0x5555;
+    return allowed != 0xFFFF || (points & (points - 1)) != 0;
+}
+} // namespace
+#endif
+
 bool IsCellNumber(QStringView text, double* value)
 {
+#if defined(__SSE2__)
+    if (text.size() >= 8 && SurelyNoNumber(text.utf16()))
+        return false;
+#endif
     // A lone point is the number 0, and a number beyond a double is infinity, as a spreadsheet
     // reads them.
     return ReadDecimal(text, value) != TDecimal::None;
