@@ -579,24 +579,33 @@ bool SchemaCheck(sqlite3* db, const QList<TTableDef>& schema, const QString& fil
         } catch (const TError& e) {
             return missing(e.message());
         }
-        for (const TFieldDef& f : want.fields) {
-            const bool found = std::any_of(have.fields.begin(), have.fields.end(), [&](const TFieldDef& h) {
-                return h.name.compare(f.name, Qt::CaseInsensitive) == 0 && h.type == f.type &&
-                       h.size == f.size;
-            });
-            if (!found)
-                return missing(u"Field '%1' of table '%2' not found in database file '%3'"_s.arg(
-                    f.name, want.name, Native(fileName)));
-        }
-        for (const TIndexDef& index : want.indexes) {
-            const bool found = std::any_of(have.indexes.begin(), have.indexes.end(), [&](const TIndexDef& h) {
-                return h.name.compare(index.name, Qt::CaseInsensitive) == 0 && h.options == index.options &&
-                       h.fields.join(u',').compare(index.fields.join(u','), Qt::CaseInsensitive) == 0;
-            });
-            if (!found)
-                return missing(u"Index '%1' of table '%2' not found in database file '%3'"_s.arg(
-                    index.name, want.name, Native(fileName)));
-        }
+        if (!TableMatches(want, have, u"database file '%1'"_s.arg(Native(fileName)), problem))
+            return false;
+    }
+    return true;
+}
+
+bool TableMatches(const TTableDef& want, const TTableDef& have, const QString& place, QString* problem)
+{
+    auto missing = [&](const QString& what) {
+        if (problem)
+            *problem = what;
+        return false;
+    };
+    for (const TFieldDef& f : want.fields) {
+        const bool found = std::any_of(have.fields.begin(), have.fields.end(), [&](const TFieldDef& h) {
+            return h.name.compare(f.name, Qt::CaseInsensitive) == 0 && h.type == f.type && h.size == f.size;
+        });
+        if (!found)
+            return missing(u"Field '%1' of table '%2' not found in %3"_s.arg(f.name, want.name, place));
+    }
+    for (const TIndexDef& index : want.indexes) {
+        const bool found = std::any_of(have.indexes.begin(), have.indexes.end(), [&](const TIndexDef& h) {
+            return h.name.compare(index.name, Qt::CaseInsensitive) == 0 && h.options == index.options &&
+                   h.fields.join(u',').compare(index.fields.join(u','), Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
+            return missing(u"Index '%1' of table '%2' not found in %3"_s.arg(index.name, want.name, place));
     }
     return true;
 }

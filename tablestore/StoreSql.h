@@ -76,6 +76,9 @@ bool StructureCheck(sqlite3* db, const QString& fileName, QString* problem);
 // True when the file holds every table of the schema with every field and index of it (it may
 // hold more); false when one is missing or differs, with a text of what into problem.
 bool SchemaCheck(sqlite3* db, const QList<TTableDef>& schema, const QString& fileName, QString* problem);
+// The same for one table as it was read (have): what is missing is told naming place
+// ("database file '...'").
+bool TableMatches(const TTableDef& want, const TTableDef& have, const QString& place, QString* problem);
 void CloseFile(sqlite3* db);
 
 // Collation comparing text without regard to letter case, also beyond ASCII ("ü" = "Ü").

@@ -23,7 +23,8 @@ struct TBulkAppender::TImpl
     QPointer<TTable> table;
     QPointer<TDatabaseFile> db;
     QString prefix;
-    sqlite3_stmt* insert = nullptr;
+    std::unique_ptr<TBulkSink> sink;
+    std::vector<TBind> row;    // the link value (when it is not named) and the values, as they go in
     QList<TFieldDef> defs;     // the named fields
     std::vector<TBind> values; // the next row's values of the named fields
     // The day each date field's stored text was last made for: many rows share a day.
@@ -36,7 +37,15 @@ struct TBulkAppender::TImpl
 
     // Rows neither kept nor taken back stay with the transaction, to be committed or rolled back
     // with it.
-    ~TImpl() { sqlite3_finalize(insert); }
+    ~TImpl()
+    {
+        if (sink && !ended && db && db->Connected()) {
+            try {
+                sink->Flush();
+            } catch (...) {
+            }
+        }
+    }
 
     TTable::TImpl& Cursor() const
     {
@@ -45,13 +54,7 @@ struct TBulkAppender::TImpl
         return *table->d;
     }
 
-    void Run(const char* sql)
-    {
-        TTable::TImpl& t = Cursor();
-        const int rc = sqlite3_exec(t.Handle(), sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            t.Fail(rc);
-    }
+    void Run(const char* sql) { Cursor().Engine().Exec(sql); }
 
     static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
 
@@ -82,7 +85,7 @@ TBulkAppender::TBulkAppender(TTable& table, const QStringList& fieldNames) : d(s
     d->prefix = t.Prefix();
     // A linked table's rows belong to the master's current row.
     t.EnsureFresh(false);
-    QByteArray names, marks;
+    QList<QByteArray> columns;
     bool linkNamed = false;
     for (const QString& name : fieldNames) {
         const int c = t.FieldIndex(name);
@@ -90,25 +93,19 @@ TBulkAppender::TBulkAppender(TTable& table, const QStringList& fieldNames) : d(s
             throw TError(u"%1Field '%2' not found"_s.arg(t.Prefix(), name));
         linkNamed = linkNamed || c == t.detailCol;
         d->defs.append(t.fieldDefs[c]);
-        names += (names.isEmpty() ? "" : ", ") + Quote(t.fieldDefs[c].name);
-        marks += marks.isEmpty() ? "?" : ", ?";
+        columns.append(Quote(t.fieldDefs[c].name));
     }
+    QList<TFieldDef> columnDefs = d->defs;
     if (t.Linked() && !linkNamed) {
         d->hasLink = true;
         const TFieldDef& def = t.fieldDefs[t.detailCol];
         d->link = StorageOf(def, Coerce(def, BoundValue(t.filter)));
-        names = Quote(t.fieldDefs[t.detailCol].name) + (names.isEmpty() ? "" : ", ") + names;
-        marks = marks.isEmpty() ? "?" : "?, " + marks;
+        columns.prepend(Quote(def.name));
+        columnDefs.prepend(def);
     }
     d->values.resize(size_t(d->defs.size()));
     d->days.assign(size_t(d->defs.size()), TImpl::NoDay);
-    const QByteArray sql = names.isEmpty()
-                               ? "INSERT INTO " + t.qtable + " DEFAULT VALUES"
-                               : "INSERT INTO " + t.qtable + " (" + names + ") VALUES (" + marks + ")";
-    const int rc = sqlite3_prepare_v3(t.Handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &d->insert, nullptr);
-    if (rc != SQLITE_OK)
-        t.Fail(rc);
+    d->sink = t.Engine().Bulk(t.qtable, columns, columnDefs);
     d->Run(SavepointSql);
     d->version = db.TableVersion(t.tableName);
 }
@@ -161,17 +158,24 @@ void TBulkAppender::SetFloat(int k, double value)
 void TBulkAppender::Append()
 {
     d->CheckOpen();
-    TTable::TImpl& t = d->Cursor();
-    {
-        TReset reset(d->insert);
-        int n = 0;
-        if (d->hasLink)
-            BindTo(d->insert, ++n, d->link);
-        for (const TBind& b : d->values)
-            BindTo(d->insert, ++n, b);
-        const int rc = sqlite3_step(d->insert);
-        if (rc != SQLITE_DONE)
-            t.Fail(rc);
+    d->Cursor();
+    if (d->hasLink) {
+        // The link goes first; the values are swapped in and out, so that no text is copied.
+        d->row.resize(d->values.size() + 1);
+        d->row[0] = d->link;
+        for (size_t i = 0; i < d->values.size(); ++i)
+            std::swap(d->row[i + 1], d->values[i]);
+        try {
+            d->sink->Append(d->row);
+        } catch (...) {
+            for (size_t i = 0; i < d->values.size(); ++i)
+                std::swap(d->row[i + 1], d->values[i]);
+            throw;
+        }
+        for (size_t i = 0; i < d->values.size(); ++i)
+            std::swap(d->row[i + 1], d->values[i]);
+    } else {
+        d->sink->Append(d->values);
     }
     for (TBind& b : d->values)
         b.kind = TBind::Null;
@@ -187,6 +191,8 @@ qint64 TBulkAppender::RowCount() const
 void TBulkAppender::Finish()
 {
     d->CheckOpen();
+    d->Cursor();
+    d->sink->Flush();
     d->Run(ReleaseSql);
     d->ended = true;
 }
@@ -194,6 +200,8 @@ void TBulkAppender::Finish()
 void TBulkAppender::Discard()
 {
     d->CheckOpen();
+    d->Cursor();
+    d->sink->Discard();
     d->Run(RollbackSql);
     d->Run(ReleaseSql);
     d->ended = true;

@@ -1,6 +1,8 @@
 #include "tablestore/TDatabaseFile.h"
 
 #include "platform/TError.h"
+#include "tablestore/PgEngine.h"
+#include "tablestore/SqliteEngine.h"
 #include "tablestore/StoreSql.h"
 #include "tablestore/TTable.h"
 
@@ -12,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace StoreSql;
+using TableStore::TEngine;
 
 struct TDatabaseFile::TVersions
 {
@@ -35,20 +38,80 @@ void TDatabaseFile::SetFileName(const QString& path)
     m_fileName = path;
 }
 
+QString TServerAddress::Display() const
+{
+    return u"%1:%2/%3"_s.arg(host).arg(port).arg(database);
+}
+
+void TDatabaseFile::SetServer(const TServerAddress& server)
+{
+    if (Connected())
+        throw TError(u"Cannot change the server of open database '%1'"_s.arg(m_databaseName));
+    m_server = server;
+}
+
+TEngine& TDatabaseFile::Engine() const
+{
+    if (!m_engine)
+        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
+    return *m_engine;
+}
+
+sqlite3* TDatabaseFile::Handle() const
+{
+    if (!m_engine)
+        return nullptr;
+    m_engine->EndRead();
+    return m_engine->SqliteHandle();
+}
+
 void TDatabaseFile::CreateDatabaseFile()
 {
     if (Connected())
         throw TError(u"Database '%1' is open"_s.arg(m_databaseName));
+    if (OnServer()) {
+#ifdef TQ5_SERVER_ENGINE
+        TableStore::TPgEngine::CreateSchema(m_server);
+        return;
+#else
+        OpenServer();
+#endif
+    }
     if (m_fileName.isEmpty())
         throw TError(u"No file name given for database '%1'"_s.arg(m_databaseName));
     sqlite3* db = OpenFile(m_fileName, true);
     CloseFile(db);
 }
 
+void TDatabaseFile::OpenServer()
+{
+#ifndef TQ5_SERVER_ENGINE
+    throw TError(u"This build of the program cannot use a database server ('%1')"_s.arg(m_server.Display()));
+#else
+    auto engine = std::make_unique<TableStore::TPgEngine>(m_server);
+    QString problem;
+    const bool healthy = engine->SchemaCheck(m_schema, &problem);
+    m_engine = std::move(engine);
+    m_inTransaction = false;
+    // A server keeps its tables whole; a database without the program's tables is told as a file
+    // without them is.
+    m_needsRepair = !healthy;
+    TouchAll();
+    emit AfterConnect();
+    if (m_needsRepair) {
+        emit NeedRepair();
+        if (OnNeedRepair)
+            OnNeedRepair();
+    }
+#endif
+}
+
 void TDatabaseFile::Open()
 {
     if (Connected())
         return;
+    if (OnServer())
+        return OpenServer();
     if (m_fileName.isEmpty())
         throw TError(u"No file name given for database '%1'"_s.arg(m_databaseName));
     // A database file always holds at least its first page; an empty one lost everything, the
@@ -76,7 +139,7 @@ void TDatabaseFile::Open()
         CloseFile(db);
         throw;
     }
-    m_db = db;
+    m_engine = std::make_unique<TableStore::TSqliteEngine>(db, this);
     m_inTransaction = false;
     m_needsRepair = !healthy;
     TouchAll();
@@ -91,7 +154,7 @@ void TDatabaseFile::Open()
 void TDatabaseFile::NoteDamage(int rc)
 {
     const int primary = rc & 0xff;
-    if ((primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || m_needsRepair || !m_db)
+    if ((primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || m_needsRepair || !m_engine)
         return;
     // Said once per connection, and after the event at hand: the damage may come to light while
     // a list paints itself, where no message box may open.
@@ -108,10 +171,7 @@ void TDatabaseFile::NoteDamage(int rc)
 
 bool TDatabaseFile::HoldsSchema() const
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
-    EndRead();
-    return SchemaCheck(m_db, m_schema, m_fileName, nullptr);
+    return Engine().SchemaCheck(m_schema, nullptr);
 }
 
 void TDatabaseFile::ReportDamage()
@@ -119,61 +179,41 @@ void TDatabaseFile::ReportDamage()
     NoteDamage(SQLITE_CORRUPT);
 }
 
-void TDatabaseFile::Fail(int rc)
-{
-    NoteDamage(rc);
-    Throw(m_db, rc, m_fileName);
-}
-
 void TDatabaseFile::Close()
 {
-    if (!m_db)
+    if (!m_engine)
         return;
     emit BeforeDisconnect();
     for (TTable* t : QList<TTable*>(m_tables))
         t->Close();
-    EndRead();
-    if (m_inTransaction)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // An open transaction is rolled back as the engine goes.
     m_inTransaction = false;
-    CloseFile(m_db);
-    m_db = nullptr;
+    m_engine.reset();
     TouchAll();
 }
 
 void TDatabaseFile::BeginRead()
 {
-    if (m_db && !m_inTransaction && !m_readOpen && sqlite3_get_autocommit(m_db)) {
-        if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-            m_readOpen = true;
-    }
+    if (m_engine)
+        m_engine->BeginRead();
 }
 
 void TDatabaseFile::EndRead() const
 {
-    if (!m_readOpen)
-        return;
-    m_readOpen = false;
-    if (m_db && !sqlite3_get_autocommit(m_db) &&
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_engine)
+        m_engine->EndRead();
 }
 
 void TDatabaseFile::ExecSimple(const char* sql)
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
-    EndRead();
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        Fail(rc);
+    Engine().Exec(sql);
 }
 
 void TDatabaseFile::StartTransaction()
 {
     if (m_inTransaction)
         throw TError(u"A transaction is already active on database '%1'"_s.arg(m_databaseName));
-    ExecSimple("BEGIN IMMEDIATE");
+    ExecSimple(OnServer() ? "BEGIN" : "BEGIN IMMEDIATE");
     m_inTransaction = true;
 }
 
@@ -183,7 +223,7 @@ void TDatabaseFile::Commit(bool forceFlush)
         throw TError(u"No transaction is active on database '%1'"_s.arg(m_databaseName));
     ExecSimple("COMMIT");
     m_inTransaction = false;
-    if (forceFlush)
+    if (forceFlush && !OnServer())
         ExecSimple("PRAGMA wal_checkpoint(FULL)");
 }
 
@@ -193,30 +233,14 @@ void TDatabaseFile::Rollback()
         throw TError(u"No transaction is active on database '%1'"_s.arg(m_databaseName));
     m_inTransaction = false;
     // After a failed statement the file may already have rolled back by itself.
-    if (!sqlite3_get_autocommit(m_db))
+    if (!Engine().Autocommit())
         ExecSimple("ROLLBACK");
     TouchAll();
 }
 
 QStringList TDatabaseFile::TableNames() const
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
-    QStringList names;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(
-        m_db,
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-        "ESCAPE '\\' ORDER BY rowid",
-        -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        Throw(m_db, rc, m_fileName);
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        Throw(m_db, rc, m_fileName);
-    return names;
+    return Engine().TableNames();
 }
 
 bool TDatabaseFile::TableExists(const QString& tableName) const
@@ -229,18 +253,14 @@ bool TDatabaseFile::TableExists(const QString& tableName) const
 
 TTableDef TDatabaseFile::TableDefinition(const QString& tableName) const
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
-    return ReadTableDef(m_db, tableName, m_fileName);
+    return Engine().ReadTableDef(tableName);
 }
 
 void TDatabaseFile::CreateTable(const TTableDef& def)
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
+    TEngine& engine = Engine();
     if (TableExists(def.name))
         throw TError(u"Table '%1' already exists"_s.arg(def.name));
-    QList<QByteArray> sql{CreateTableSql(def)};
     for (const TIndexDef& index : def.indexes) {
         for (const QString& f : index.fields) {
             const bool known = std::any_of(def.fields.begin(), def.fields.end(), [&](const TFieldDef& fd) {
@@ -250,19 +270,23 @@ void TDatabaseFile::CreateTable(const TTableDef& def)
                 throw TError(
                     u"Field '%1' of index '%2' not found in table '%3'"_s.arg(f, index.name, def.name));
         }
-        sql.append(CreateIndexSql(def.name, index));
     }
+    const QList<QByteArray> sql = engine.CreateTableSql(def);
     const bool own = !m_inTransaction;
     if (own)
-        ExecSimple("BEGIN IMMEDIATE");
+        ExecSimple(OnServer() ? "BEGIN" : "BEGIN IMMEDIATE");
     try {
         for (const QByteArray& s : sql)
-            Exec(m_db, s.constData(), m_fileName);
+            engine.Exec(s.constData());
         if (own)
             ExecSimple("COMMIT");
     } catch (...) {
-        if (own && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (own && !engine.Autocommit()) {
+            try {
+                engine.Exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
         throw;
     }
     Touch(def.name);
@@ -270,87 +294,39 @@ void TDatabaseFile::CreateTable(const TTableDef& def)
 
 void TDatabaseFile::DeleteTable(const QString& tableName)
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
+    TEngine& engine = Engine();
     for (TTable* t : std::as_const(m_tables))
         if (t->Active() && t->TableName().compare(tableName, Qt::CaseInsensitive) == 0)
             throw TError(u"Table '%1' is in use"_s.arg(tableName));
     if (!TableExists(tableName))
         throw TError(u"Table '%1' does not exist in database file '%2'"_s.arg(
             tableName, QDir::toNativeSeparators(m_fileName)));
-    EndRead();
-    Exec(m_db, ("DROP TABLE " + Quote(tableName)).constData(), m_fileName);
+    engine.Exec(("DROP TABLE " + Quote(tableName)).constData());
     Touch(tableName);
 }
 
 void TDatabaseFile::EmptyTable(const QString& tableName)
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
+    TEngine& engine = Engine();
     if (!TableExists(tableName))
         throw TError(u"Table '%1' does not exist in database file '%2'"_s.arg(
             tableName, QDir::toNativeSeparators(m_fileName)));
-    EndRead();
-    Exec(m_db, ("DELETE FROM " + Quote(tableName)).constData(), m_fileName);
+    engine.Exec(("DELETE FROM " + Quote(tableName)).constData());
     Touch(tableName);
 }
 
 int TDatabaseFile::Execute(const QString& sql, const QVariantList& params)
 {
-    if (!m_db)
-        throw TError(u"Database '%1' is not open"_s.arg(m_databaseName));
-    EndRead();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        Fail(rc);
-    QList<QByteArray> keep;
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        const int n = i + 1;
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(stmt, n);
-            break;
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            sqlite3_bind_int64(stmt, n, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(stmt, n, v.toDouble());
-            break;
-        case QMetaType::QDate: {
-            char buf[10];
-            sqlite3_bind_text(stmt, n, buf, FormatIsoDate(v.toDate(), buf), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QTime: {
-            char buf[8];
-            sqlite3_bind_text(stmt, n, buf, FormatIsoTime(v.toTime(), buf), SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            if (v.isNull()) {
-                sqlite3_bind_null(stmt, n);
-            } else {
-                keep.append(v.toString().toUtf8());
-                sqlite3_bind_text(stmt, n, keep.last().constData(), int(keep.last().size()),
-                                  SQLITE_TRANSIENT);
-            }
-        }
+    TEngine& engine = Engine();
+    int changed;
+    try {
+        changed = engine.Execute(sql.toUtf8(), params);
+    } catch (...) {
+        TouchAll();
+        throw;
     }
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(stmt);
     TouchAll();
-    if (rc != SQLITE_DONE)
-        Fail(rc);
-    return sqlite3_changes(m_db);
+    return changed;
 }
 
 quint64* TDatabaseFile::TableVersion(const QString& tableName)

@@ -12,6 +12,28 @@
 
 struct sqlite3;
 class TTable;
+namespace TableStore {
+class TEngine;
+class TSqliteEngine;
+class TPgEngine;
+} // namespace TableStore
+
+// A database on a PostgreSQL server: libpq's connection parameters. No password: libpq finds it in
+// its password file (or the caller's environment), so it is never kept with the settings.
+struct TServerAddress
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString sslMode; // libpq's sslmode ("prefer" when empty)
+    // The schema the tables live in ("public" when empty); tests give each case a fresh one.
+    QString schema;
+    bool IsSet() const { return !host.isEmpty() || !database.isEmpty(); }
+    // "host:port/database", as messages name the server.
+    QString Display() const;
+    friend bool operator==(const TServerAddress&, const TServerAddress&) = default;
+};
 
 // The connection to one database file. The file is held exclusively while the connection is open:
 // a second process (or a second connection) that opens it gets the store's "locked" error.
@@ -33,9 +55,14 @@ public:
     const QString& FileName() const { return m_fileName; }
     // Only while closed.
     void SetFileName(const QString& path);
+    // The database on a server instead of a file; an address that is not set means the file. Only
+    // while closed.
+    void SetServer(const TServerAddress& server);
+    const TServerAddress& Server() const { return m_server; }
+    bool OnServer() const { return m_server.IsSet(); }
 
     // Creates an empty database file at FileName when there is none; an existing database file is
-    // kept as it is. The connection stays closed.
+    // kept as it is. On a server the schema is made when it is missing. The connection stays closed.
     void CreateDatabaseFile();
     // The tables the file must hold (see Open); the repair builds a file of these.
     void SetSchema(const QList<TTableDef>& schema) { m_schema = schema; }
@@ -51,7 +78,7 @@ public:
     void Open();
     // Closes every open table of this connection, then the file.
     void Close();
-    bool Connected() const { return m_db != nullptr; }
+    bool Connected() const { return m_engine != nullptr; }
 
     // True when the open file holds every table of the schema with its fields and indexes.
     bool HoldsSchema() const;
@@ -114,13 +141,10 @@ public:
     TRepairResult Repair() { return Repair(m_fileName, m_schema); }
     bool Compact() { return Compact(m_fileName, m_schema); }
 
-    // The underlying handle (benchmarks and tests); nullptr while closed. Ends the store's own
-    // reading transaction first, so that what is done with the handle stands on its own.
-    sqlite3* Handle() const
-    {
-        EndRead();
-        return m_db;
-    }
+    // The underlying handle of a database file (benchmarks and tests); nullptr while closed and on
+    // a server. Ends the store's own reading transaction first, so that what is done with the
+    // handle stands on its own.
+    sqlite3* Handle() const;
 
     // Increments whenever rows of the table change through any cursor or Execute; open cursors
     // compare it to know whether what they fetched is still current.
@@ -136,12 +160,15 @@ signals:
 
 private:
     friend class TTable;
+    friend class TBulkAppender;
+    friend class TableStore::TSqliteEngine;
     void Attach(TTable* table);
     void Detach(TTable* table);
     void ExecSimple(const char* sql);
-    // A failed statement: damage is noted (see Open), then the store's error thrown.
+    TableStore::TEngine& Engine() const;
+    // A failed statement: damage is noted (see Open).
     void NoteDamage(int rc);
-    [[noreturn]] void Fail(int rc);
+    void OpenServer();
     // Reads between writes share one transaction: starting a transaction for each statement costs
     // more than most statements themselves. Every write ends it first, so that a write outside an
     // explicit transaction is committed at once as always.
@@ -150,11 +177,11 @@ private:
 
     QString m_databaseName;
     QString m_fileName;
+    TServerAddress m_server;
     QList<TTableDef> m_schema;
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<TableStore::TEngine> m_engine;
     bool m_needsRepair = false;
     bool m_inTransaction = false;
-    mutable bool m_readOpen = false;
     QList<TTable*> m_tables;
     struct TVersions;
     std::unique_ptr<TVersions> m_versions;

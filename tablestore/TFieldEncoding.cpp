@@ -347,24 +347,6 @@ void AppendStored(TRows& rows, const TFieldDef& def, const QVariant& v)
     rows.cells.push_back(cell);
 }
 
-// Binds a cell; the rows must stay as they are until the statement has run.
-void BindCell(sqlite3_stmt* st, int n, const TRows& rows, const TCell& c)
-{
-    switch (c.kind) {
-    case TCell::Int:
-        sqlite3_bind_int64(st, n, c.i);
-        break;
-    case TCell::Float:
-        sqlite3_bind_double(st, n, c.f);
-        break;
-    case TCell::Text:
-        sqlite3_bind_text(st, n, rows.Bytes(c), c.len, SQLITE_STATIC);
-        break;
-    default:
-        sqlite3_bind_null(st, n);
-    }
-}
-
 // A value as the file holds it (texts as their UTF-8 bytes) in the field's type. A value the field
 // cannot hold (an integer field's number beyond 32 bits, or no number at all) reads as empty and
 // sets unfit: the file has been changed by something other than the store.

@@ -99,9 +99,6 @@ void StoreTime(QTime t, TBind& b);
 // Appends the value as the file keeps it to the last row of rows; v is of the field's type.
 void AppendStored(TRows& rows, const TFieldDef& def, const QVariant& v);
 
-// Binds a cell; the rows must stay as they are until the statement has run.
-void BindCell(sqlite3_stmt* st, int n, const TRows& rows, const TCell& c);
-
 // A value as the file holds it (texts as their UTF-8 bytes) in the field's type. A value the field
 // cannot hold (an integer field's number beyond 32 bits, or no number at all) reads as empty and
 // sets unfit: the file has been changed by something other than the store.

@@ -9,11 +9,11 @@ using namespace Qt::StringLiterals;
 using namespace StoreSql;
 using namespace TableStore;
 
-sqlite3* TTable::TImpl::Handle() const
+TEngine& TTable::TImpl::Engine() const
 {
-    if (!db || !db->m_db)
+    if (!db || !db->m_engine)
         throw TError(u"Database '%1' is not open"_s.arg(db ? db->DatabaseName() : QString()));
-    return db->m_db;
+    return *db->m_engine;
 }
 
 TDatabaseFile& TTable::TImpl::Conn() const
@@ -35,60 +35,31 @@ void TTable::TImpl::Reorder()
 
 void TTable::TImpl::FinalizeAll()
 {
-    for (sqlite3_stmt* st : std::as_const(stmts))
-        sqlite3_finalize(st);
     stmts.clear();
 }
 
-void TTable::TImpl::Fail(int rc)
+void TTable::TImpl::Fetch(TStatement* st, const std::vector<TBind>& binds, TRows& out, bool keysOnly)
 {
-    if (db)
-        db->NoteDamage(rc);
-    Throw(db ? db->m_db : nullptr, rc, FileName());
-}
-
-void TTable::TImpl::Bind(sqlite3_stmt* st, const std::vector<TBind>& binds)
-{
-    for (size_t i = 0; i < binds.size(); ++i)
-        BindTo(st, int(i + 1), binds[i]);
-}
-
-void TTable::TImpl::Fetch(sqlite3_stmt* st, const std::vector<TBind>& binds, TRows& out, bool keysOnly)
-{
-    db->BeginRead();
-    TReset reset(st);
-    Bind(st, binds);
     out.full = !keysOnly;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        out.ReadRow(st, keysOnly ? &keyFields : nullptr, rowIdCol);
-        ++rowsFetched;
-    }
-    if (rc != SQLITE_DONE)
-        Fail(rc);
+    st->Fetch(binds, out, keysOnly ? &keyFields : nullptr, rowIdCol, rowsFetched);
 }
 
-qint64 TTable::TImpl::QueryInt(sqlite3_stmt* st, const std::vector<TBind>& binds)
+qint64 TTable::TImpl::QueryInt(TStatement* st, const std::vector<TBind>& binds)
 {
-    db->BeginRead();
-    TReset reset(st);
-    Bind(st, binds);
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-        return sqlite3_column_int64(st, 0);
-    if (rc != SQLITE_DONE)
-        Fail(rc);
-    return 0;
+    return st->QueryInt(binds);
 }
 
 QByteArray TTable::TImpl::ColExpr(const TOrder& o) const
 {
     if (o.col < 0)
-        return "rowid";
-    QByteArray e = Quote(fieldDefs[o.col].name);
-    if (o.nocase)
-        e += " COLLATE NOCASE";
-    return e;
+        return rowIdSql;
+    const QByteArray e = Quote(fieldDefs[o.col].name);
+    return o.nocase ? Engine().NoCaseColumn(e) : e;
+}
+
+QByteArray TTable::TImpl::ParamExpr(const TOrder& o) const
+{
+    return o.nocase && o.col >= 0 ? Engine().NoCaseParameter() : QByteArray("?");
 }
 
 void TTable::TImpl::RebuildShape()
@@ -98,7 +69,7 @@ void TTable::TImpl::RebuildShape()
         if (!(Linked() && o.col == detailCol))
             keyCols.push_back(o);
     keyFields.clear();
-    keySelect = "rowid";
+    keySelect = rowIdSql;
     for (const TOrder& o : order)
         if (o.col >= 0 && o.col != rowIdCol &&
             std::find(keyFields.begin(), keyFields.end(), o.col) == keyFields.end()) {
@@ -141,7 +112,7 @@ void TTable::TImpl::Keyset(const std::vector<TBind>& values, bool after, QByteAr
         QByteArray lhs, rhs;
         for (size_t i = 0; i < n; ++i) {
             lhs += (i ? ", " : "") + ColExpr(keyCols[i]);
-            rhs += i ? ", ?" : "?";
+            rhs += (i ? ", " : "") + ParamExpr(keyCols[i]);
         }
         const char* op = greater0 ? " > " : " < ";
         *sql = n == 1 ? lhs + op + rhs : "(" + lhs + ")" + op + "(" + rhs + ")";
@@ -161,20 +132,21 @@ void TTable::TImpl::Keyset(const std::vector<TBind>& values, bool after, QByteAr
             continue;
         QByteArray t = "(";
         for (size_t j = 0; j < i; ++j)
-            t += ColExpr(keyCols[j]) + " IS ? AND ";
+            t += Engine().Same(ColExpr(keyCols[j]), ParamExpr(keyCols[j])) + " AND ";
         const QByteArray c = ColExpr(keyCols[i]);
+        const QByteArray p = ParamExpr(keyCols[i]);
         if (null)
             t += c + " IS NOT NULL";
         else if (greater)
-            t += c + " > ?";
+            t += c + " > " + p;
         else
-            t += "(" + c + " < ? OR " + c + " IS NULL)";
+            t += "(" + c + " < " + p + " OR " + c + " IS NULL)";
         terms.append(t + ")");
     }
     if (!sql)
         return;
     if (terms.isEmpty()) {
-        *sql = "0";
+        *sql = Engine().False();
         return;
     }
     QByteArray all = "(";
@@ -183,8 +155,8 @@ void TTable::TImpl::Keyset(const std::vector<TBind>& values, bool after, QByteAr
     *sql = all + ")";
 }
 
-sqlite3_stmt* TTable::TImpl::KeysetStmt(TQuery q, const TRows& rows, int r, bool after,
-                                        std::vector<TBind>& binds)
+TStatement* TTable::TImpl::KeysetStmt(TQuery q, const TRows& rows, int r, bool after,
+                                      std::vector<TBind>& binds)
 {
     // The current row may have been read for the keys of another order.
     if (&rows == &cur)
@@ -249,8 +221,8 @@ void TTable::TImpl::BuildOrder()
     orderRev.clear();
     for (size_t i = 0; i < order.size(); ++i) {
         const QByteArray e = ColExpr(order[i]);
-        orderFwd += (i ? ", " : "") + e + (order[i].desc ? " DESC" : "");
-        orderRev += (i ? ", " : "") + e + (order[i].desc ? "" : " DESC");
+        orderFwd += (i ? ", " : "") + Engine().OrderTerm(e, order[i].desc);
+        orderRev += (i ? ", " : "") + Engine().OrderTerm(e, !order[i].desc);
     }
     RebuildShape();
 }
@@ -278,7 +250,7 @@ int TTable::TImpl::Count()
     if (count < 0) {
         std::vector<TBind> binds;
         LinkBind(binds);
-        sqlite3_stmt* st = Stmt(Key(QCount), [&] { return "SELECT COUNT(*) FROM " + qtable + WhereSql({}); });
+        TStatement* st = Stmt(Key(QCount), [&] { return "SELECT COUNT(*) FROM " + qtable + WhereSql({}); });
         count = int(QueryInt(st, binds));
     }
     return count;
@@ -302,12 +274,12 @@ const TRows* TTable::TImpl::Page(int p)
     if (p > 0 && prev != pages.end()) {
         if (prev->second.Count() < PageRows)
             return nullptr;
-        sqlite3_stmt* st = KeysetStmt(QPageAfter, prev->second, prev->second.Count() - 1, true, binds);
+        TStatement* st = KeysetStmt(QPageAfter, prev->second, prev->second.Count() - 1, true, binds);
         binds.push_back(BindInt(PageRows));
         binds.push_back(BindInt(0));
         Fetch(st, binds, rows, !widePages);
     } else if (next != pages.end() && next->second.Count() > 0) {
-        sqlite3_stmt* st = KeysetStmt(QPageBefore, next->second, 0, false, binds);
+        TStatement* st = KeysetStmt(QPageBefore, next->second, 0, false, binds);
         binds.push_back(BindInt(PageRows));
         binds.push_back(BindInt(0));
         Fetch(st, binds, rows, !widePages);
@@ -329,8 +301,8 @@ const TRows* TTable::TImpl::Page(int p)
             }
         }
         LinkBind(binds);
-        sqlite3_stmt* st = Stmt(Key(QPage, 0, quint64(reverse) | quint64(widePages) << 1),
-                                [&] { return Select(WhereSql({}), reverse, true, !widePages); });
+        TStatement* st = Stmt(Key(QPage, 0, quint64(reverse) | quint64(widePages) << 1),
+                              [&] { return Select(WhereSql({}), reverse, true, !widePages); });
         binds.push_back(BindInt(limit));
         binds.push_back(BindInt(offset));
         Fetch(st, binds, rows, !widePages);
@@ -357,11 +329,11 @@ void TTable::TImpl::FillRows(TRows& rows)
     binds.reserve(size_t(n));
     for (qint64 id : rows.ids)
         binds.push_back(BindInt(id));
-    sqlite3_stmt* st = Stmt(Key(QFill, 0, quint64(n)), [&] {
+    TStatement* st = Stmt(Key(QFill, 0, quint64(n)), [&] {
         QByteArray marks;
         for (int i = 0; i < n; ++i)
             marks += i ? ",?" : "?";
-        return "SELECT " + selectCols + " FROM " + qtable + " WHERE rowid IN (" + marks + ")";
+        return "SELECT " + selectCols + " FROM " + qtable + " WHERE " + rowIdSql + " IN (" + marks + ")";
     });
     TRows got;
     got.columns = Columns();
@@ -456,7 +428,7 @@ bool TTable::TImpl::FetchRowId(qint64 id, TRows& out)
     std::vector<TBind> binds;
     LinkBind(binds);
     binds.push_back(BindInt(id));
-    Fetch(Stmt(Key(QRowId), [&] { return Select(WhereSql("rowid = ?"), false, false); }), binds, out);
+    Fetch(Stmt(Key(QRowId), [&] { return Select(WhereSql(rowIdSql + " = ?"), false, false); }), binds, out);
     return out.Count() > 0;
 }
 
@@ -465,7 +437,7 @@ bool TTable::TImpl::FetchNeighbour(const TRows& rows, int r, bool after, TRows& 
     TRows found;
     found.columns = Columns();
     std::vector<TBind> binds;
-    sqlite3_stmt* st = KeysetStmt(after ? QAfter : QBefore, rows, r, after, binds);
+    TStatement* st = KeysetStmt(after ? QAfter : QBefore, rows, r, after, binds);
     Fetch(st, binds, found);
     if (found.Count() == 0)
         return false;
@@ -478,7 +450,7 @@ void TTable::TImpl::EnsurePos()
     if (pos >= 0 || !hasCur)
         return;
     std::vector<TBind> binds;
-    sqlite3_stmt* st = KeysetStmt(QCountBefore, cur, 0, false, binds);
+    TStatement* st = KeysetStmt(QCountBefore, cur, 0, false, binds);
     pos = int(QueryInt(st, binds));
 }
 

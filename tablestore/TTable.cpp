@@ -269,7 +269,8 @@ void TTable::Open()
     for (int i = 0; i < def.fields.size(); ++i)
         if (def.fields[i].type == TFieldType::AutoInc)
             d->rowIdCol = i;
-    d->selectCols = "rowid";
+    d->rowIdSql = d->Engine().RowId(def);
+    d->selectCols = d->rowIdSql;
     QByteArray names, marks, sets;
     for (int i = 0; i < def.fields.size(); ++i) {
         const QByteArray n = Quote(def.fields[i].name);
@@ -278,9 +279,10 @@ void TTable::Open()
         marks += i ? ", ?" : "?";
         sets += (i ? ", " : "") + n + " = ?";
     }
-    d->insertSql = "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")";
-    d->updateSql = "UPDATE " + d->qtable + " SET " + sets + " WHERE rowid = ?";
-    d->deleteSql = "DELETE FROM " + d->qtable + " WHERE rowid = ?";
+    d->insertSql = "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")" +
+                   d->Engine().Returning(d->rowIdSql);
+    d->updateSql = "UPDATE " + d->qtable + " SET " + sets + " WHERE " + d->rowIdSql + " = ?";
+    d->deleteSql = "DELETE FROM " + d->qtable + " WHERE " + d->rowIdSql + " = ?";
     d->detailCol = -1;
     if (d->master) {
         d->detailCol = d->FieldIndex(d->detailField);
@@ -550,9 +552,9 @@ bool TTable::Locate(const QStringList& fieldNames, const QVariantList& values, b
     auto sql = [&] {
         QByteArray cond;
         for (const TCond& c : conds) {
-            cond += (cond.isEmpty() ? "" : " AND ") + Quote(d->fieldDefs[c.col].name) + " IS ?";
-            if (c.noCase)
-                cond += QByteArray(" COLLATE ") + NoCaseCollation;
+            const QByteArray column = Quote(d->fieldDefs[c.col].name);
+            cond += (cond.isEmpty() ? "" : " AND ") +
+                    (c.noCase ? d->Engine().SameNoCase(column) : d->Engine().Same(column, "?"));
         }
         return d->Select(d->WhereSql(cond), false, false);
     };
@@ -563,9 +565,7 @@ bool TTable::Locate(const QStringList& fieldNames, const QVariantList& values, b
         d->Fetch(d->Stmt(TImpl::Key(TImpl::QLocate, noCaseMask, fieldMask), sql), binds, row);
     } else {
         // Fields beyond the first 24 of a wide table: a statement for this search only.
-        const quint64 key = TImpl::Key(TImpl::QLocate, 0xFFFFFFFFu, 0xFFFFFF);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(d->Stmt(key, sql), sqlite3_finalize);
-        d->stmts.remove(key);
+        const std::unique_ptr<TStatement> st = d->Engine().Prepare(sql());
         d->Fetch(st.get(), binds, row);
     }
     if (row.Count() == 0)
@@ -660,8 +660,8 @@ bool TTable::BookmarkValid(const TBookmark& bookmark) const
     std::vector<TBind> binds;
     d->LinkBind(binds);
     binds.push_back(BindInt(bookmark.rowId));
-    sqlite3_stmt* st = d->Stmt(TImpl::Key(TImpl::QHasRowId), [&] {
-        return "SELECT COUNT(*) FROM " + d->qtable + d->WhereSql("rowid = ?");
+    TStatement* st = d->Stmt(TImpl::Key(TImpl::QHasRowId), [&] {
+        return "SELECT COUNT(*) FROM " + d->qtable + d->WhereSql(d->rowIdSql + " = ?");
     });
     return d->QueryInt(st, binds) > 0;
 }
@@ -743,7 +743,7 @@ void TTable::Post()
         for (int c = 0; c < d->Columns(); ++c)
             if (next.Cell(0, c).kind == TCell::Null)
                 nulls |= 1u << c;
-    sqlite3_stmt* st;
+    TStatement* st;
     if (byMask) {
         st = d->Stmt(TImpl::Key(TImpl::QInsert, nulls), [&] {
             QByteArray names, marks;
@@ -753,29 +753,23 @@ void TTable::Post()
                 names += (names.isEmpty() ? "" : ", ") + Quote(d->fieldDefs[c].name);
                 marks += marks.isEmpty() ? "?" : ", ?";
             }
+            const QByteArray returning = d->Engine().Returning(d->rowIdSql);
             if (names.isEmpty())
-                return "INSERT INTO " + d->qtable + " DEFAULT VALUES";
-            return "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")";
+                return "INSERT INTO " + d->qtable + " DEFAULT VALUES" + returning;
+            return "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")" + returning;
         });
     } else {
         st = inserting ? d->Stmt(TImpl::Key(TImpl::QInsert, 0, 1), [&] { return d->insertSql; })
                        : d->Stmt(TImpl::Key(TImpl::QUpdate), [&] { return d->updateSql; });
     }
-    d->db->EndRead();
-    qint64 rowId;
-    {
-        TReset reset(st);
-        int n = 0;
-        for (int c = 0; c < d->Columns(); ++c)
-            if (!(nulls & (1u << c)))
-                BindCell(st, ++n, next, next.Cell(0, c));
-        if (!inserting)
-            sqlite3_bind_int64(st, d->Columns() + 1, d->cur.ids[0]);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE)
-            d->Fail(rc);
-        rowId = inserting ? sqlite3_last_insert_rowid(d->Handle()) : d->cur.ids[0];
-    }
+    std::vector<TBind> binds;
+    for (int c = 0; c < d->Columns(); ++c)
+        if (!(nulls & (1u << c)))
+            binds.push_back(BindOfCell(next, 0, c));
+    if (!inserting)
+        binds.push_back(BindInt(d->cur.ids[0]));
+    const qint64 newId = st->Run(binds);
+    const qint64 rowId = inserting ? newId : d->cur.ids[0];
     next.ids[0] = rowId;
     if (d->rowIdCol >= 0) {
         TCell& id = next.Cell(0, d->rowIdCol);
@@ -830,15 +824,8 @@ void TTable::Delete()
         throw TError(u"MsgEmptyTable"_s,
                      u"%1Cannot perform this operation on an empty dataset"_s.arg(d->Prefix()),
                      {d->tableName});
-    sqlite3_stmt* st = d->Stmt(TImpl::Key(TImpl::QDelete), [&] { return d->deleteSql; });
-    d->db->EndRead();
-    {
-        TReset reset(st);
-        sqlite3_bind_int64(st, 1, d->cur.ids[0]);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE)
-            d->Fail(rc);
-    }
+    TStatement* st = d->Stmt(TImpl::Key(TImpl::QDelete), [&] { return d->deleteSql; });
+    st->Run({BindInt(d->cur.ids[0])});
     ++*d->version;
     d->seen = *d->version;
     d->DropFetched();
@@ -980,31 +967,17 @@ int TTable::ForEachRow(const QStringList& fieldNames, const std::function<bool(c
         defs.append(d->fieldDefs[c]);
     }
     if (defs.isEmpty())
-        cols = "rowid";
+        cols = d->rowIdSql;
     // A statement of its own for the one pass: the cursor's windows and statements stay as they are.
     const QByteArray sql =
         "SELECT " + cols + " FROM " + d->qtable + d->WhereSql({}) + " ORDER BY " + d->orderFwd;
-    sqlite3* h = d->Handle();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
-    if (rc != SQLITE_OK)
-        d->Fail(rc);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    const std::unique_ptr<TStatement> st = d->Engine().Prepare(sql);
     std::vector<TBind> binds;
     d->LinkBind(binds);
-    d->Bind(st, binds);
-    d->db->BeginRead();
-    const TRowValues row(st, defs, d->db);
-    int n = 0;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++n;
+    return st->ForEach(binds, [&](const TResultRow& result) {
         ++d->rowsFetched;
-        if (!each(row))
-            return n;
-    }
-    if (rc != SQLITE_DONE)
-        d->Fail(rc);
-    return n;
+        return each(TRowValues(&result, defs, d->db));
+    });
 }
 
 QVariant TRowValues::Value(int k) const
@@ -1013,19 +986,21 @@ QVariant TRowValues::Value(int k) const
         return {};
     bool unfit = false;
     QVariant v;
-    switch (sqlite3_column_type(m_stmt, k)) {
-    case SQLITE_INTEGER:
-        v = DecodeStored(m_defs[k], TCell::Int, sqlite3_column_int64(m_stmt, k), 0, nullptr, 0, &unfit);
+    switch (m_row->Kind(k)) {
+    case TCell::Int:
+        v = DecodeStored(m_defs[k], TCell::Int, m_row->Int(k), 0, nullptr, 0, &unfit);
         break;
-    case SQLITE_FLOAT:
-        v = DecodeStored(m_defs[k], TCell::Float, 0, sqlite3_column_double(m_stmt, k), nullptr, 0, &unfit);
+    case TCell::Float:
+        v = DecodeStored(m_defs[k], TCell::Float, 0, m_row->Float(k), nullptr, 0, &unfit);
         break;
-    case SQLITE_NULL:
+    case TCell::Text: {
+        int length = 0;
+        const char* p = m_row->Text(k, &length);
+        v = DecodeStored(m_defs[k], TCell::Text, 0, 0, p, length, &unfit);
         break;
-    default: {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, k));
-        v = DecodeStored(m_defs[k], TCell::Text, 0, 0, p, sqlite3_column_bytes(m_stmt, k), &unfit);
     }
+    default:
+        break;
     }
     if (unfit && m_db)
         m_db->ReportDamage();
@@ -1034,7 +1009,7 @@ QVariant TRowValues::Value(int k) const
 
 bool TRowValues::IsNull(int k) const
 {
-    if (k < 0 || k >= m_defs.size() || sqlite3_column_type(m_stmt, k) == SQLITE_NULL)
+    if (k < 0 || k >= m_defs.size() || m_row->Kind(k) == TCell::Null)
         return true;
     return IsIntegerField(m_defs[k]) && Value(k).isNull();
 }

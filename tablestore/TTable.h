@@ -21,7 +21,9 @@ enum class TDataSetState
     Insert // a new row is being filled and is not stored yet
 };
 
-struct sqlite3_stmt;
+namespace TableStore {
+class TResultRow;
+}
 
 // One row as TTable::ForEachRow hands it over: the chosen fields, numbered from 0 in the order
 // they were named. Valid only during the call it is given to.
@@ -35,11 +37,11 @@ public:
 
 private:
     friend class TTable;
-    TRowValues(sqlite3_stmt* stmt, const QList<TFieldDef>& defs, TDatabaseFile* db)
-        : m_stmt(stmt), m_defs(defs), m_db(db)
+    TRowValues(const TableStore::TResultRow* row, const QList<TFieldDef>& defs, TDatabaseFile* db)
+        : m_row(row), m_defs(defs), m_db(db)
     {
     }
-    sqlite3_stmt* m_stmt;
+    const TableStore::TResultRow* m_row;
     const QList<TFieldDef>& m_defs;
     TDatabaseFile* m_db;
 };

@@ -4,11 +4,12 @@
 // keyset paging (TRowCache.cpp) and the fields (TField.cpp).
 
 #include "tablestore/StoreSql.h"
+#include "tablestore/TEngine.h"
 #include "tablestore/TFieldEncoding.h"
 #include "tablestore/TRowCache.h"
 #include "tablestore/TTable.h"
 
-#include <QHash>
+#include <memory>
 #include <QPointer>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +39,8 @@ struct TTable::TImpl
     QList<TFieldDef> fieldsFor; // the definitions the TField objects were made for
 
     QByteArray qtable, selectCols, insertSql, updateSql, deleteSql;
-    int rowIdCol = -1; // the numbered field, which is the row id itself
+    QByteArray rowIdSql; // the engine's row id of the table
+    int rowIdCol = -1;   // the numbered field, which is the row id itself
 
     QString indexName, indexFieldNames;
     std::vector<TOrder> order;
@@ -70,7 +72,7 @@ struct TTable::TImpl
     bool modified = false;
     TRows postRow;
 
-    QHash<quint64, sqlite3_stmt*> stmts;
+    std::unordered_map<quint64, std::unique_ptr<TableStore::TStatement>> stmts;
     qint64 rowsFetched = 0;
 
     explicit TImpl(TTable* table) : q(table) {}
@@ -81,7 +83,7 @@ struct TTable::TImpl
         static const QString none;
         return db ? db->FileName() : none;
     }
-    sqlite3* Handle() const;
+    TableStore::TEngine& Engine() const;
     QString Prefix() const { return tableName.isEmpty() ? QString() : tableName + QStringLiteral(": "); }
 
     int FieldIndex(const QString& name) const
@@ -122,32 +124,26 @@ struct TTable::TImpl
         return quint64(q) | (quint64(nulls) << 8) | (extra << 40);
     }
 
-    template <typename F> sqlite3_stmt* Stmt(quint64 key, F&& sqlText)
+    template <typename F> TableStore::TStatement* Stmt(quint64 key, F&& sqlText)
     {
-        if (auto it = stmts.constFind(key); it != stmts.constEnd())
-            return *it;
-        const QByteArray sql = sqlText();
-        sqlite3* h = Handle();
-        sqlite3_stmt* st = nullptr;
-        const int rc =
-            sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-        if (rc != SQLITE_OK)
-            Fail(rc);
-        stmts.insert(key, st);
-        return st;
+        if (auto it = stmts.find(key); it != stmts.end())
+            return it->second.get();
+        auto st = Engine().Prepare(sqlText());
+        return stmts.emplace(key, std::move(st)).first->second.get();
     }
 
     void FinalizeAll();
-    [[noreturn]] void Fail(int rc);
-    void Bind(sqlite3_stmt* st, const std::vector<TBind>& binds);
 
     // Runs a query of rows (row id + every field) and appends them to out.
-    void Fetch(sqlite3_stmt* st, const std::vector<TBind>& binds, TRows& out, bool keysOnly = false);
-    qint64 QueryInt(sqlite3_stmt* st, const std::vector<TBind>& binds);
+    void Fetch(TableStore::TStatement* st, const std::vector<TBind>& binds, TRows& out,
+               bool keysOnly = false);
+    qint64 QueryInt(TableStore::TStatement* st, const std::vector<TBind>& binds);
 
     // --- building queries ---
 
     QByteArray ColExpr(const TOrder& o) const;
+    // The parameter a value of the column is compared as.
+    QByteArray ParamExpr(const TOrder& o) const;
 
     bool Linked() const { return master && detailCol >= 0; }
 
@@ -184,7 +180,8 @@ struct TTable::TImpl
                 std::vector<TBind>& binds) const;
 
     // Binds for rows after (before) row r, and the statement: count, one row or a window of rows.
-    sqlite3_stmt* KeysetStmt(TQuery q, const TRows& rows, int r, bool after, std::vector<TBind>& binds);
+    TableStore::TStatement* KeysetStmt(TQuery q, const TRows& rows, int r, bool after,
+                                       std::vector<TBind>& binds);
     QByteArray Select(const QByteArray& where, bool reverse, bool limitOffset, bool keysOnly = false) const;
     void BuildOrder();
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tablestore/TDatabaseFile.h"
+#include "tablestore/TEngine.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace TableStore {
+
+class TPgBulk;
+
+// A database on a PostgreSQL server through libpq. The tables carry the store's encodings as the
+// local file does: texts compared byte by byte (collation "C"), dates and times as sortable text,
+// booleans as integers; each field's declared type is kept as its column's comment, and a table
+// without a numbered field gets a hidden row id column. Every value goes as a parameter.
+class TPgEngine : public TEngine
+{
+public:
+    // Connects; throws TError naming the server when that fails.
+    explicit TPgEngine(const TServerAddress& address);
+    ~TPgEngine() override;
+    // Makes the address's schema when it is missing.
+    static void CreateSchema(const TServerAddress& address);
+    // The hidden row id of a table without a numbered field.
+    static constexpr const char* RowIdColumn = "tq5_rowid";
+
+    QByteArray RowId(const TTableDef& def) const override;
+    QByteArray NoCaseColumn(const QByteArray& column) const override;
+    QByteArray NoCaseParameter() const override;
+    QByteArray Same(const QByteArray& column, const QByteArray& parameter) const override;
+    QByteArray SameNoCase(const QByteArray& column) const override;
+    QByteArray OrderTerm(const QByteArray& expression, bool descending) const override;
+    QByteArray False() const override;
+    QByteArray Returning(const QByteArray& rowId) const override;
+
+    std::unique_ptr<TStatement> Prepare(const QByteArray& sql) override;
+    void Exec(const char* sql) override;
+    int Execute(const QByteArray& sql, const QVariantList& params) override;
+    bool Autocommit() const override;
+
+    QStringList TableNames() override;
+    TTableDef ReadTableDef(const QString& table) override;
+    QList<QByteArray> CreateTableSql(const TTableDef& def) override;
+    bool SchemaCheck(const QList<TTableDef>& schema, QString* problem) override;
+    std::unique_ptr<TBulkSink> Bulk(const QByteArray& table, const QList<QByteArray>& columns,
+                                    const QList<TFieldDef>& defs) override;
+
+    // Runs a statement with text parameters (nullptr: null); throws the server's error.
+    pg_result* Run(const QByteArray& sql, const std::vector<const char*>& params);
+    [[noreturn]] void Fail(pg_result* result);
+    pg_conn* Connection() const { return m_conn; }
+    // Rows a bulk append holds back go in before any other statement.
+    void BeforeStatement();
+    void SetPending(TPgBulk* bulk) { m_pending = bulk; }
+    TPgBulk* Pending() const { return m_pending; }
+
+private:
+    TServerAddress m_address;
+    pg_conn* m_conn = nullptr;
+    TPgBulk* m_pending = nullptr;
+};
+
+} // namespace TableStore
