@@ -1,12 +1,49 @@
 #include "tests/tablestore/StoreFixture.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 #include <sqlite3.h>
+#ifdef TQ5_SERVER_ENGINE
+#include <libpq-fe.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
+TServerAddress TStoreFixture::TestServer()
+{
+    TServerAddress server;
+    const QString file = qEnvironmentVariable("TQ5_TEST_SERVER");
+    if (file.isEmpty())
+        return server;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("The test server's address file %s cannot be read", qPrintable(file));
+    for (const QByteArray& pair : in.readAll().trimmed().split(' ')) {
+        const QByteArray key = pair.left(pair.indexOf('=')), value = pair.mid(pair.indexOf('=') + 1);
+        if (key == "host")
+            server.host = QString::fromUtf8(value);
+        else if (key == "port")
+            server.port = value.toInt();
+        else if (key == "user")
+            server.user = QString::fromUtf8(value);
+        else if (key == "dbname")
+            server.database = QString::fromUtf8(value);
+    }
+    server.sslMode = u"disable"_s;
+    return server;
+}
+
 TStoreFixture::TStoreFixture()
 {
+    if (TServerAddress server = TestServer(); server.IsSet()) {
+        // A schema no other case and no other run uses.
+        static QAtomicInt cases;
+        server.schema =
+            u"case_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(cases.fetchAndAddRelaxed(1));
+        db.SetServer(server);
+    }
     db.SetDatabaseName(u"Test"_s);
     people.SetDatabase(&db);
     people.SetTableName(u"People"_s);
@@ -104,6 +141,36 @@ QStringList WalkBack(TTable& table, const QString& field)
     TField& f = table.FieldByName(field);
     for (table.Last(); !table.Bof(); table.Prior())
         values.append(f.AsString());
+    return values;
+}
+
+QList<QByteArray> TStoreFixture::StoredRow(const QByteArray& sql)
+{
+    QList<QByteArray> values;
+    if (!OnServer()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db.Handle(), sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                values.append(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+        sqlite3_finalize(st);
+        return values;
+    }
+#ifdef TQ5_SERVER_ENGINE
+    const TServerAddress& server = db.Server();
+    const QByteArray info = "host=" + server.host.toUtf8() + " port=" + QByteArray::number(server.port) +
+                            " user=" + server.user.toUtf8() + " dbname=" + server.database.toUtf8() +
+                            " options=-csearch_path=" + server.schema.toUtf8();
+    PGconn* conn = PQconnectdb(info.constData());
+    PGresult* r = PQexec(conn, sql.constData());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+        for (int i = 0; i < PQnfields(r); ++i)
+            values.append(QByteArray(PQgetvalue(r, 0, i)));
+    else
+        qWarning("%s", PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(conn);
+#endif
     return values;
 }
 

@@ -10,10 +10,21 @@
 // A database file in a fresh folder with two linked tables of our own: "People" (numbered key,
 // short name, birth date, time, score, grade kept as text, note) and "Visits" (link to a person,
 // day, what). Small enough to read, big enough to cross the cursor's fetch windows when filled.
+//
+// When the environment variable TQ5_TEST_SERVER names a file of libpq connection parameters (the
+// test server of the CTest fixture "pgserver"), the database is a fresh schema on that server
+// instead, so that the same tests run against both engines.
 struct TStoreFixture
 {
     TStoreFixture();
     ~TStoreFixture();
+
+    // The server of the run, or an address that is not set.
+    static TServerAddress TestServer();
+    bool OnServer() const { return db.OnServer(); }
+    // The first row of a query of our own, run past the store (the stored form of values), each
+    // value as its text.
+    QList<QByteArray> StoredRow(const QByteArray& sql);
 
     QString Path() const { return dir.path() + QStringLiteral("/test.db"); }
     QString Folder() const { return dir.path(); }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <QItemSelectionModel>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -439,17 +438,11 @@ private slots:
         QCOMPARE(f.people.FieldByName(u"AT"_s).AsString(), u"09:15:00"_s);
         QCOMPARE(f.people.FieldByName(u"SCORE"_s).AsFloat(), 2.5);
 
-        sqlite3_stmt* st = nullptr;
-        QCOMPARE(
-            sqlite3_prepare_v2(f.db.Handle(), "SELECT BORN, AT, typeof(SCORE) FROM People", -1, &st, nullptr),
-            SQLITE_OK);
-        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                 QByteArray("2010-03-14"));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
-                 QByteArray("09:15:00"));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))), QByteArray("real"));
-        sqlite3_finalize(st);
+        const QList<QByteArray> stored =
+            f.OnServer() ? f.StoredRow("SELECT \"BORN\", \"AT\", pg_typeof(\"SCORE\") FROM \"People\"")
+                         : f.StoredRow("SELECT BORN, AT, typeof(SCORE) FROM People");
+        const QByteArray floatType = f.OnServer() ? "double precision" : "real";
+        QCOMPARE(stored, QList<QByteArray>({"2010-03-14", "09:15:00", floatType}));
 
         TField& born = f.people.FieldByName(u"BORN"_s);
         born.SetDisplayFormat(u"dd.mm.yyyy"_s);
