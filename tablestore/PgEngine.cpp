@@ -236,8 +236,7 @@ private:
 class TPgBulk : public TBulkSink
 {
 public:
-    TPgBulk(TPgEngine& engine, const QByteArray& table, const QList<QByteArray>& columns)
-        : m_engine(engine), m_columns(columns.size())
+    TPgBulk(TPgEngine& engine, const QByteArray& table, const QList<QByteArray>& columns) : m_engine(engine)
     {
         QByteArray names;
         for (const QByteArray& c : columns)
@@ -338,7 +337,6 @@ public:
 
 private:
     TPgEngine& m_engine;
-    qsizetype m_columns;
     QByteArray m_copy, m_insert;
     std::string m_buffer;
 };

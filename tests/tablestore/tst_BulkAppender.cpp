@@ -65,6 +65,12 @@ private slots:
         QTest::newRow("text cut to its field")
             << u"NAME"_s << QVariant(u"Bartholomew Jones"_s) << QVariant(u"Bartholome"_s);
         QTest::newRow("empty text is empty") << u"GRADE"_s << QVariant(QString()) << QVariant();
+        // Bulk rows may travel as text with separators and escapes of their own.
+        const QString hostile = u"tab\there, line\nbreak, \\N, back\\slash, 'single' \"double\" \r"_s;
+        QTest::newRow("separators, escapes and quotes")
+            << u"NOTE"_s << QVariant(hostile) << QVariant(hostile);
+        QTest::newRow("the null marker as text") << u"NOTE"_s << QVariant(u"\\N"_s) << QVariant(u"\\N"_s);
+        QTest::newRow("umlauts") << u"NAME"_s << QVariant(u"Müßiggänger"_s) << QVariant(u"Müßiggänge"_s);
         QTest::newRow("null") << u"BORN"_s << QVariant() << QVariant();
     }
     void storesValuesAsPostDoes()

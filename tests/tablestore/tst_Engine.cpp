@@ -1,0 +1,103 @@
+#include "platform/TError.h"
+#include "tests/common/TestMain.h"
+#include "tests/tablestore/StoreFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// What every engine under the cursors must do alike: give back the tables as they were defined,
+// take values only as parameters, and end a transaction that a failed statement broke.
+class TEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void definitionsReadBackAsCreated()
+    {
+        TStoreFixture f;
+        f.db.SetSchema(TStoreFixture::Schema());
+        f.Create();
+        const QList<TTableDef> schema = TStoreFixture::Schema();
+        for (const TTableDef& want : schema) {
+            const TTableDef have = f.db.TableDefinition(want.name.toLower());
+            QCOMPARE(have.name, want.name);
+            QCOMPARE(have.fields, want.fields);
+            QCOMPARE(have.indexes, want.indexes);
+        }
+        QCOMPARE(f.db.TableNames(), QStringList({u"People"_s, u"Visits"_s}));
+        QVERIFY(f.db.HoldsSchema());
+
+        // A table of the same name with other fields is not the program's.
+        f.visits.DeleteTable();
+        TTable other;
+        other.SetDatabase(&f.db);
+        other.SetTableName(u"Visits"_s);
+        other.FieldDefs() = {{u"PERSON"_s, TFieldType::Integer, 0}, {u"DAY"_s, TFieldType::String, 10}};
+        other.CreateTable();
+        QVERIFY(!f.db.HoldsSchema());
+        f.db.Close();
+        f.db.Open();
+        QVERIFY(f.db.NeedsRepair());
+    }
+
+    void valuesGoOnlyAsParameters()
+    {
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        f.AddPerson(u"Ann"_s);
+        f.AddPerson(u"O'Brien"_s);
+        const QString note = u"it's \"quoted\"; a \\ backslash\tand\na new line, ?, $1 -- not SQL"_s;
+        QCOMPARE(f.db.Execute(u"UPDATE \"People\" SET \"NOTE\" = ?, \"BORN\" = ? WHERE \"NAME\" = ?"_s,
+                              {note, QDate(1970, 5, 6), u"O'Brien"_s}),
+                 1);
+        QCOMPARE(
+            f.db.Execute(u"UPDATE \"People\" SET \"NOTE\" = ? WHERE \"NAME\" = ?"_s, {note, u"nobody"_s}), 0);
+        f.people.Refresh();
+        QVERIFY(f.people.Locate(u"NAME"_s, u"O'Brien"_s));
+        QCOMPARE(f.people.FieldByName(u"NOTE"_s).AsString(), note);
+        QCOMPARE(f.people.FieldByName(u"BORN"_s).AsDate(), QDate(1970, 5, 6));
+        QVERIFY(f.people.Locate(u"NOTE"_s, note));
+        QVERIFY(f.people.Locate(u"NOTE"_s, note.toUpper(), true));
+    }
+
+    void failedStatementEndsWithTheRollback()
+    {
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        f.AddPerson(u"kept"_s);
+        f.db.StartTransaction();
+        f.AddPerson(u"dropped"_s);
+        // A second row with the number of the first breaks the unique key.
+        try {
+            f.db.Execute(u"INSERT INTO \"People\" (\"ID\", \"NAME\") VALUES (?, ?)"_s, {1, u"twin"_s});
+            QFAIL("a key was given twice");
+        } catch (const TError& e) {
+            QVERIFY2(e.message().startsWith(u"Key violation"_s), qPrintable(e.message()));
+        }
+        f.db.Rollback();
+        QVERIFY(!f.db.InTransaction());
+        QCOMPARE(Walk(f.people, u"NAME"_s), QStringList({u"kept"_s}));
+        // The connection goes on as before.
+        f.AddPerson(u"after"_s);
+        QCOMPARE(Walk(f.people, u"NAME"_s), QStringList({u"kept"_s, u"after"_s}));
+    }
+
+    void unreachableServerIsNamed()
+    {
+        // Nothing listens on port 1; the message names the server the settings gave.
+        TDatabaseFile db;
+        db.SetServer({u"127.0.0.1"_s, 1, u"tq5test"_s, u"tq5"_s, u"disable"_s, {}});
+        try {
+            db.Open();
+            QFAIL("connected to a server that is not there");
+        } catch (const TError& e) {
+            QVERIFY2(e.message().contains(u"'127.0.0.1:1/tq5test'"_s), qPrintable(e.message()));
+        }
+        QVERIFY(!db.Connected());
+    }
+};
+
+TQ5_TEST(TEngineTest)
+#include "tst_Engine.moc"
