@@ -236,7 +236,8 @@ private:
 class TPgBulk : public TBulkSink
 {
 public:
-    TPgBulk(TPgEngine& engine, const QByteArray& table, const QList<QByteArray>& columns) : m_engine(engine)
+    TPgBulk(TPgEngine& engine, const QByteArray& table, const QList<QByteArray>& columns)
+        : m_engine(engine), m_alive(engine.Alive())
     {
         QByteArray names;
         for (const QByteArray& c : columns)
@@ -248,7 +249,8 @@ public:
     }
     ~TPgBulk() override
     {
-        if (m_engine.Pending() == this)
+        // The connection may have been closed before the append was dropped.
+        if (!m_alive.expired() && m_engine.Pending() == this)
             m_engine.SetPending(nullptr);
     }
 
@@ -337,6 +339,7 @@ public:
 
 private:
     TPgEngine& m_engine;
+    std::weak_ptr<int> m_alive;
     QByteArray m_copy, m_insert;
     std::string m_buffer;
 };

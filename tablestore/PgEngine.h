@@ -54,8 +54,11 @@ public:
     void BeforeStatement();
     void SetPending(TPgBulk* bulk) { m_pending = bulk; }
     TPgBulk* Pending() const { return m_pending; }
+    // Expires when the engine goes, for what may outlive it.
+    std::weak_ptr<int> Alive() const { return m_alive; }
 
 private:
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     TServerAddress m_address;
     pg_conn* m_conn = nullptr;
     TPgBulk* m_pending = nullptr;
