@@ -762,7 +762,8 @@ void TTable::Post()
         st = inserting ? d->Stmt(TImpl::Key(TImpl::QInsert, 0, 1), [&] { return d->insertSql; })
                        : d->Stmt(TImpl::Key(TImpl::QUpdate), [&] { return d->updateSql; });
     }
-    std::vector<TBind> binds;
+    std::vector<TBind>& binds = d->postBinds;
+    binds.clear();
     for (int c = 0; c < d->Columns(); ++c)
         if (!(nulls & (1u << c)))
             binds.push_back(BindOfCell(next, 0, c));

@@ -71,6 +71,7 @@ struct TTable::TImpl
     std::vector<QVariant> buf;
     bool modified = false;
     TRows postRow;
+    std::vector<TBind> postBinds; // kept between posts: an import posts millions of rows
 
     std::unordered_map<quint64, std::unique_ptr<TableStore::TStatement>> stmts;
     qint64 rowsFetched = 0;
