@@ -186,6 +186,10 @@ public:
             if (!keys) {
                 for (int c = 1; c <= out.columns; ++c)
                     out.cells.push_back(CellOf(r.r, row, c, out));
+                if (PQnfields(r.r) > out.columns + 1) {
+                    out.versions.resize(out.ids.size() - 1, -1);
+                    out.versions.push_back(IntOf(r.r, row, out.columns + 1));
+                }
             } else {
                 TCell absent;
                 absent.kind = TCell::Absent;
@@ -485,6 +489,11 @@ QByteArray TPgEngine::Returning(const QByteArray& rowId) const
     return " RETURNING " + rowId;
 }
 
+QByteArray TPgEngine::VersionColumn() const
+{
+    return Quote(QString::fromLatin1(VersionName));
+}
+
 std::unique_ptr<TStatement> TPgEngine::Prepare(const QByteArray& sql)
 {
     return std::make_unique<TPgStatement>(*this, sql);
@@ -570,7 +579,7 @@ TTableDef TPgEngine::ReadTableDef(const QString& table)
                             {oid.constData()}));
         for (int i = 0; i < PQntuples(r.r); ++i) {
             const QString column = QString::fromUtf8(PQgetvalue(r.r, i, 0));
-            if (column == QLatin1StringView(RowIdColumn))
+            if (column == QLatin1StringView(RowIdColumn) || column == QLatin1StringView(VersionName))
                 continue;
             def.fields.append(FieldFromColumn(column, QString::fromUtf8(PQgetvalue(r.r, i, 1)),
                                               PQgetvalue(r.r, i, 2)[0] == 't'));
@@ -665,6 +674,7 @@ QList<QByteArray> TPgEngine::CreateTableSql(const TTableDef& def)
     }
     if (!numbered)
         sql += QByteArray(", ") + '"' + RowIdColumn + "\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+    sql += ", " + VersionColumn() + " integer NOT NULL DEFAULT 0";
     sql += ')';
     QList<QByteArray> all{sql};
     all += comments;

@@ -24,6 +24,8 @@ public:
     static void CreateSchema(const TServerAddress& address);
     // The hidden row id of a table without a numbered field.
     static constexpr const char* RowIdColumn = "tq5_rowid";
+    // The count of a row's changes, which refuses a change made from an older reading.
+    static constexpr const char* VersionName = "tq5_version";
 
     QByteArray RowId(const TTableDef& def) const override;
     QByteArray NoCaseColumn(const QByteArray& column) const override;
@@ -33,6 +35,7 @@ public:
     QByteArray OrderTerm(const QByteArray& expression, bool descending) const override;
     QByteArray False() const override;
     QByteArray Returning(const QByteArray& rowId) const override;
+    QByteArray VersionColumn() const override;
 
     std::unique_ptr<TStatement> Prepare(const QByteArray& sql) override;
     void Exec(const char* sql) override;

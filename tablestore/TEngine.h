@@ -84,6 +84,10 @@ public:
     virtual QByteArray False() const = 0;
     // What follows an INSERT for Run to give the new row's id.
     virtual QByteArray Returning(const QByteArray& rowId) const = 0;
+    // The hidden column that counts the changes of a row, where several connections may change
+    // it at once; empty where one connection holds the database alone. A full read gives it after
+    // the fields (TRows::versions); a change of a row names the count it read.
+    virtual QByteArray VersionColumn() const { return {}; }
 
     // --- statements ---
     virtual std::unique_ptr<TStatement> Prepare(const QByteArray& sql) = 0;

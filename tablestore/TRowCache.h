@@ -21,6 +21,9 @@ struct TRows
     std::vector<qint64> ids;
     std::vector<TCell> cells;
     std::string text;
+    // The row versions of rows read whole from an engine that keeps them (-1: not read); empty
+    // otherwise.
+    std::vector<qint64> versions;
 
     int Count() const { return int(ids.size()); }
     void Clear()
@@ -28,6 +31,7 @@ struct TRows
         ids.clear();
         cells.clear();
         text.clear();
+        versions.clear();
         full = true;
     }
     const TCell& Cell(int r, int c) const { return cells[size_t(r) * size_t(columns) + size_t(c)]; }
@@ -85,8 +89,13 @@ struct TRows
             c.i = id;
         }
     }
+    qint64 Version(int r) const { return size_t(r) < versions.size() ? versions[size_t(r)] : -1; }
     void CopyRow(const TRows& src, int r)
     {
+        if (!src.versions.empty() || !versions.empty()) {
+            versions.resize(ids.size(), -1);
+            versions.push_back(src.Version(r));
+        }
         ids.push_back(src.ids[size_t(r)]);
         for (int c = 0; c < columns; ++c) {
             TCell cell = src.Cell(r, c);

@@ -270,6 +270,7 @@ void TTable::Open()
         if (def.fields[i].type == TFieldType::AutoInc)
             d->rowIdCol = i;
     d->rowIdSql = d->Engine().RowId(def);
+    d->versionSql = d->Engine().VersionColumn();
     d->selectCols = d->rowIdSql;
     QByteArray names, marks, sets;
     for (int i = 0; i < def.fields.size(); ++i) {
@@ -281,7 +282,16 @@ void TTable::Open()
     }
     d->insertSql = "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")" +
                    d->Engine().Returning(d->rowIdSql);
-    d->updateSql = "UPDATE " + d->qtable + " SET " + sets + " WHERE " + d->rowIdSql + " = ?";
+    if (!d->versionSql.isEmpty()) {
+        // The version read comes last; an update names it and counts it on, and is refused when
+        // another connection changed the row since.
+        d->selectCols += ", " + d->versionSql;
+        sets += ", " + d->versionSql + " = " + d->versionSql + " + 1";
+    }
+    d->updateSql =
+        "UPDATE " + d->qtable + " SET " + sets + " WHERE " + d->rowIdSql + " = ?" +
+        (d->versionSql.isEmpty() ? QByteArray()
+                                 : " AND " + d->versionSql + " = ?" + d->Engine().Returning(d->rowIdSql));
     d->deleteSql = "DELETE FROM " + d->qtable + " WHERE " + d->rowIdSql + " = ?";
     d->detailCol = -1;
     if (d->master) {
@@ -767,11 +777,27 @@ void TTable::Post()
     for (int c = 0; c < d->Columns(); ++c)
         if (!(nulls & (1u << c)))
             binds.push_back(BindOfCell(next, 0, c));
-    if (!inserting)
+    const bool versioned = !d->versionSql.isEmpty();
+    qint64 readVersion = 0;
+    if (!inserting) {
         binds.push_back(BindInt(d->cur.ids[0]));
+        if (versioned) {
+            readVersion = d->cur.Version(0);
+            if (readVersion < 0) {
+                TRows now;
+                now.columns = d->Columns();
+                readVersion = d->FetchRowId(d->cur.ids[0], now) ? now.Version(0) : 0;
+            }
+            binds.push_back(BindInt(readVersion));
+        }
+    }
     const qint64 newId = st->Run(binds);
+    if (!inserting && versioned && newId == 0)
+        d->ChangedElsewhere();
     const qint64 rowId = inserting ? newId : d->cur.ids[0];
     next.ids[0] = rowId;
+    if (versioned)
+        next.versions.assign(1, inserting ? 0 : readVersion + 1);
     if (d->rowIdCol >= 0) {
         TCell& id = next.Cell(0, d->rowIdCol);
         id.kind = TCell::Int;
@@ -795,6 +821,34 @@ void TTable::Post()
     d->SetState(TDataSetState::Browse);
     emit AfterPost();
     d->EmitRows();
+}
+
+void TTable::TImpl::ChangedElsewhere()
+{
+    // What the user began from against the row as it now stands.
+    TRows now;
+    now.columns = Columns();
+    QStringList changed;
+    const bool exists = FetchRowId(cur.ids[0], now);
+    if (exists) {
+        FillCurrent();
+        for (int c = 0; c < Columns(); ++c)
+            if (!(BindOfCell(cur, 0, c) == BindOfCell(now, 0, c)))
+                changed.append(fieldDefs[c].name);
+    }
+    buf.clear();
+    modified = false;
+    SetState(TDataSetState::Browse);
+    ++*version;
+    seen = *version;
+    DropFetched();
+    count = -1;
+    RereadCurrent();
+    EmitRows();
+    if (exists)
+        throw TError(u"%1The row was changed at another desk (%2); it is shown as it now stands"_s.arg(
+            Prefix(), changed.join(u", "_s)));
+    throw TError(u"%1The row was deleted at another desk"_s.arg(Prefix()));
 }
 
 void TTable::Cancel()

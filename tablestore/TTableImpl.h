@@ -39,8 +39,9 @@ struct TTable::TImpl
     QList<TFieldDef> fieldsFor; // the definitions the TField objects were made for
 
     QByteArray qtable, selectCols, insertSql, updateSql, deleteSql;
-    QByteArray rowIdSql; // the engine's row id of the table
-    int rowIdCol = -1;   // the numbered field, which is the row id itself
+    QByteArray rowIdSql;   // the engine's row id of the table
+    QByteArray versionSql; // the engine's row version, when it keeps one
+    int rowIdCol = -1;     // the numbered field, which is the row id itself
 
     QString indexName, indexFieldNames;
     std::vector<TOrder> order;
@@ -237,6 +238,9 @@ struct TTable::TImpl
     // Before moving: a pending edit is posted when something was changed, else dropped; the
     // details do the same first.
     void CheckBrowseMode();
+    // A post refused because another connection changed or deleted the row since it was read:
+    // the row is shown as it now stands and the refusal thrown, naming the fields that differ.
+    [[noreturn]] void ChangedElsewhere();
 
     // --- values ---
 

@@ -84,6 +84,79 @@ private slots:
         QCOMPARE(Walk(f.people, u"NAME"_s), QStringList({u"kept"_s, u"after"_s}));
     }
 
+    // A second desk on the same database: the file lets no second desk open it at all; on a server
+    // both work, and a change made from an older reading of a row is refused.
+    void secondDeskOnTheSameRows()
+    {
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        f.AddPerson(u"Ann"_s, QDate(1980, 1, 2));
+        f.AddPerson(u"Bob"_s);
+        TDatabaseFile desk;
+        desk.SetDatabaseName(u"Desk"_s);
+        desk.SetFileName(f.Path());
+        desk.SetServer(f.db.Server());
+        if (!f.OnServer()) {
+            try {
+                desk.Open();
+                QFAIL("a second desk opened the file");
+            } catch (const TError& e) {
+                QVERIFY2(e.message().contains(u"is locked by another program"_s), qPrintable(e.message()));
+            }
+            return;
+        }
+        desk.Open();
+        TTable people;
+        people.SetDatabase(&desk);
+        people.SetTableName(u"People"_s);
+        people.Open();
+        QCOMPARE(people.FieldByName(u"NAME"_s).AsString(), u"Ann"_s);
+
+        // This desk changes Ann's name; the other, which read Ann before, her score.
+        f.people.First();
+        f.people.Edit();
+        f.people.FieldByName(u"NAME"_s).SetAsString(u"Anna"_s);
+        f.people.Post();
+        people.Edit();
+        people.FieldByName(u"SCORE"_s).SetAsFloat(7);
+        try {
+            people.Post();
+            QFAIL("a change made from an older reading was stored");
+        } catch (const TError& e) {
+            QCOMPARE(e.message(),
+                     u"People: The row was changed at another desk (NAME); it is shown as it now stands"_s);
+        }
+        QCOMPARE(people.State(), TDataSetState::Browse);
+        QCOMPARE(people.FieldByName(u"NAME"_s).AsString(), u"Anna"_s);
+        QCOMPARE(people.FieldByName(u"SCORE"_s).AsFloat(), 0.0);
+        // From the row as it now stands the change goes through, and the first desk sees it.
+        people.Edit();
+        people.FieldByName(u"SCORE"_s).SetAsFloat(7);
+        people.Post();
+        f.people.Refresh();
+        QCOMPARE(f.people.FieldByName(u"SCORE"_s).AsFloat(), 7.0);
+        QCOMPARE(f.people.FieldByName(u"NAME"_s).AsString(), u"Anna"_s);
+        // A second change from the same desk needs no new reading.
+        people.Edit();
+        people.FieldByName(u"SCORE"_s).SetAsFloat(8);
+        people.Post();
+
+        // A row deleted at one desk is told at the other, which moves on to the next row.
+        f.people.Refresh();
+        f.people.Delete();
+        people.Edit();
+        people.FieldByName(u"SCORE"_s).SetAsFloat(9);
+        try {
+            people.Post();
+            QFAIL("a deleted row was changed");
+        } catch (const TError& e) {
+            QCOMPARE(e.message(), u"People: The row was deleted at another desk"_s);
+        }
+        QCOMPARE(people.FieldByName(u"NAME"_s).AsString(), u"Bob"_s);
+        QCOMPARE(people.RecordCount(), 1);
+    }
+
     void unreachableServerIsNamed()
     {
         // Nothing listens on port 1; the message names the server the settings gave.
