@@ -301,6 +301,7 @@ void TDatabase::OpenTables(const QString& path)
     MessungenTable->Open();
     MessungenTable->FieldByName(u"SD"_s).SetDisplayFormat(u"dd.mm.yy"_s);
     MessungenTable->FieldByName(u"SU"_s).SetDisplayFormat(u"hh:mm:ss"_s);
+    MessungenTable->FieldByName(DueField).SetDisplayFormat(u"dd.mm.yy"_s);
 
     MessdatenTable->SetTableName(u"MessdatenTable"_s);
     MessdatenTable->SetMasterSource(MessungenTable, u"MESSUNGENID"_s, u"MESSDATENID"_s);
