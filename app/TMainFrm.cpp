@@ -13,8 +13,10 @@
 #include "reports/uFormulare.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
+#include "store/DueDates.h"
 #include "store/TDatabase.h"
 #include "views/TDemoDataFrm.h"
+#include "views/TDueTestsFrm.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -62,6 +64,8 @@ TMainFrm::TMainFrm(QWidget* parent) : TDatabaseFrm(u"MainFrm"_s, parent)
     // --- menus ---
     File1 = menuBar()->addMenu(u"&Datei"_s);
     File1->setObjectName(u"File1"_s);
+    DueTests1 = File1->addAction(u"Fällige Prüfungen"_s);
+    DueTests1->setObjectName(u"DueTests1"_s);
     Quit1 = File1->addAction(u"&Beenden"_s);
     Quit1->setObjectName(u"Quit1"_s);
     Settings1 = menuBar()->addMenu(u"&Einstellungen"_s);
@@ -89,6 +93,7 @@ TMainFrm::TMainFrm(QWidget* parent) : TDatabaseFrm(u"MainFrm"_s, parent)
     connect(KundenDBGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(KundenDBGrid->viewport()->mapToGlobal(pos)); });
 
+    connect(DueTests1, &QAction::triggered, this, &TMainFrm::DueTests1Click);
     connect(Quit1, &QAction::triggered, this, &TMainFrm::Quit1Click);
     connect(ProgramSettings1, &QAction::triggered, this, &TMainFrm::ProgramSettings1Click);
     connect(Language1, &QAction::triggered, this, &TMainFrm::Language1Click);
@@ -314,6 +319,7 @@ TReportContext TMainFrm::ReportContext()
     context.settingsFile = GetSettingsFileName();
     context.dataFolder = GetDataFolder();
     context.documentsFolder = GetDocumentsFolder();
+    context.setDueDate = [this](int test, QDate due) { SetDueDate(*Db, test, due); };
     return context;
 }
 
@@ -359,6 +365,22 @@ void TMainFrm::AddDisabledGlyphs(const QList<QAbstractButton*>& buttons)
 
 // ---------------------------------------------------------------------------------------------
 // Menu entries
+
+void TMainFrm::DueTests1Click()
+{
+    Guarded(this, [&] {
+        auto* due = Windows::Get<TDueTestsFrm>(u"DueTestsFrm"_s);
+        if (!due) {
+            due = new TDueTestsFrm(this);
+            due->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        TranslateForm(due, Language);
+        due->RefreshBitBtnClick();
+        due->show();
+        due->raise();
+        due->activateWindow();
+    });
+}
 
 void TMainFrm::Quit1Click()
 {

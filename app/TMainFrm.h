@@ -23,6 +23,7 @@ public:
     ~TMainFrm() override;
 
     QMenu* File1;
+    QAction* DueTests1;
     QAction* Quit1;
     QMenu* Settings1;
     QAction* ProgramSettings1;
@@ -71,6 +72,8 @@ public slots:
     // What a report form reads of the program: the current rows, company data, catalogue, settings.
     TReportContext ReportContext();
 
+    // "Fällige Prüfungen": the window of the tests that fall due, read anew each time it opens.
+    void DueTests1Click();
     void Quit1Click();
     void ProgramSettings1Click();
     void Language1Click();

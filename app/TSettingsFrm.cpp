@@ -17,6 +17,7 @@
 #include "reports/ReportPdfOutput.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
+#include "store/DueDates.h"
 #include "store/TDatabase.h"
 #include "views/TCardWindowReport.h"
 
@@ -24,6 +25,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -181,7 +183,29 @@ TSettingsFrm::TSettingsFrm(QWidget* parent) : QDialog(parent)
     database->addWidget(Label12);
     database->addStretch(1);
 
+    // --- Fälligkeit ---
+    DueTabSheet = WhitePage(PageControl1, u"DueTabSheet"_s);
+    PageControl1->addTab(DueTabSheet, u"   Fälligkeit   "_s);
+    auto* due = new QVBoxLayout(DueTabSheet);
+    DueLabel = Named<QLabel>(DueTabSheet, u"DueLabel"_s,
+                             u"Prüfintervall in Monaten je Messungstyp (leer: keine Fälligkeit)"_s);
+    DueIntervalGrid = Named<QTableWidget>(DueTabSheet, u"DueIntervalGrid"_s);
+    DueIntervalGrid->setColumnCount(2);
+    DueIntervalGrid->horizontalHeader()->setVisible(false);
+    DueIntervalGrid->verticalHeader()->setVisible(false);
+    DueIntervalGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    DueOKButton = Named<QPushButton>(DueTabSheet, u"DueOKButton"_s, u"Übernehmen"_s);
+    DueRefusedLabel =
+        Named<QLabel>(DueTabSheet, u"DueRefusedLabel"_s,
+                      u"Das Prüfintervall \u201E%s\u201C für %s ist ungültig: erlaubt sind ganze "
+                      u"Monate von 1 bis 600 (50 Jahre), leer heißt keine Fälligkeit."_s);
+    DueRefusedLabel->setVisible(false);
+    due->addWidget(DueLabel);
+    due->addWidget(DueIntervalGrid, 1);
+    due->addWidget(DueOKButton, 0, Qt::AlignRight);
+
     connect(OKButton, &QPushButton::clicked, this, &TSettingsFrm::OKButtonClick);
+    connect(DueOKButton, &QPushButton::clicked, this, &TSettingsFrm::DueOKButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TSettingsFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TSettingsFrm::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TSettingsFrm::Button3Click);
@@ -301,6 +325,7 @@ void TSettingsFrm::FormShow()
         SetStatus(QString());
         PageControl1->setCurrentWidget(SettingsTabSheet);
         FillDriveList();
+        FillDueIntervals();
         CheckBox1->setChecked(NoProt);
         CheckBox2->setChecked(ReportsAsPdfA());
         ShowLogo();
@@ -523,6 +548,53 @@ void TSettingsFrm::Button8Click()
         report.status = [this](const QString& text) { SetStatus(text); };
         CopyDemoDataToCard(report, kTitle);
     });
+}
+
+void TSettingsFrm::FillDueIntervals()
+{
+    // The test types by their names in the current language (catalogue entries Label13 to Label27).
+    const QHash<int, int> months = ReadDueIntervals(GetSettingsFileName());
+    DueIntervalGrid->setRowCount(15);
+    for (int type = 0; type < 15; ++type) {
+        auto* name = new QTableWidgetItem(Msg(u"Label"_s + QString::number(13 + type)));
+        name->setFlags(Qt::ItemIsEnabled);
+        DueIntervalGrid->setItem(type, 0, name);
+        DueIntervalGrid->setItem(
+            type, 1,
+            new QTableWidgetItem(months.value(type) > 0 ? QString::number(months.value(type)) : QString()));
+    }
+}
+
+bool TSettingsFrm::DueOKButtonClick()
+{
+    bool stored = false;
+    Guarded(this, [&] {
+        QHash<int, int> months;
+        for (int type = 0; type < DueIntervalGrid->rowCount(); ++type) {
+            const QTableWidgetItem* item = DueIntervalGrid->item(type, 1);
+            const QString text = item ? item->text() : QString();
+            int value = 0;
+            if (!ParseDueInterval(text, &value)) {
+                DueIntervalGrid->setCurrentCell(type, 1);
+                // The typed text and the type's name fill the two "%s" in turn.
+                const QStringList parts = DueRefusedLabel->text().split(u"%s"_s);
+                const QStringList args{text.trimmed(), DueIntervalGrid->item(type, 0)->text()};
+                QString message = parts.value(0);
+                for (qsizetype i = 1; i < parts.size(); ++i)
+                    message += args.value(i - 1) + parts[i];
+                Dialogs::Information(
+                    this, PageControl1->tabText(PageControl1->indexOf(DueTabSheet)).trimmed(), message);
+                return;
+            }
+            if (value > 0)
+                months.insert(type, value);
+        }
+        WriteDueIntervals(GetSettingsFileName(), months);
+        if (TDatabase* db = TQ5Database())
+            db->SetDueIntervals(months);
+        stored = true;
+    });
+    return stored;
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event)

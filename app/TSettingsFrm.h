@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 
 class TImage;
@@ -67,6 +68,14 @@ public:
     QPushButton* Button8;
     QLabel* Label12; // status line of Button8
 
+    // Due-date intervals: one row per test type, its interval in whole months (empty: none).
+    QWidget* DueTabSheet;
+    QLabel* DueLabel;
+    QTableWidget* DueIntervalGrid;
+    QPushButton* DueOKButton;
+    // Never shown: the translated message for an interval that is refused.
+    QLabel* DueRefusedLabel;
+
     // The built-in default logo, 160 x 50.
     static QImage DefaultLogo();
     // The default of a company field ("Edit1" .. "Edit7").
@@ -99,6 +108,9 @@ public slots:
     void Button6Click();
     void Button7Click();
     void Button8Click();
+    // Stores the intervals when every one is empty or a whole number of months from 1 to 600;
+    // otherwise tells which one is refused, stores nothing and returns false.
+    bool DueOKButtonClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,6 +119,7 @@ protected:
 
 private:
     void FillDriveList();
+    void FillDueIntervals();
     void ShowLogo();
     // False, after telling the user, while the tables are closed (after a repair or a compaction).
     bool TablesOpen();

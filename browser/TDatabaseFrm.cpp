@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
+#include "store/DueDates.h"
 #include "store/TDatabase.h"
 #include "views/TCardWindowReport.h"
 #include "views/TMeasurementDataFrm.h"
@@ -230,6 +231,12 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
         }
         DBMessungMemo = new QPlainTextEdit(MeasurementDetailTabSheet);
         DBMessungMemo->setObjectName(u"DBMessungMemo"_s);
+        DueDateLabel = MakeLabel(MeasurementDetailTabSheet, u"DueDateLabel"_s, u"Fällig am : "_s);
+        DBDueDateEdit = MakeEdit(MeasurementDetailTabSheet, u"DBDueDateEdit"_s);
+        DBDueDateEdit->setMaxLength(10);
+        DBDueDateEdit->setEnabled(false);
+        DueColumnLabel = MakeLabel(MeasurementDetailTabSheet, u"DueColumnLabel"_s, u"Fällig am"_s);
+        DueColumnLabel->setVisible(false);
         DataBitBtn = MakeButton(MeasurementDetailTabSheet, u"DataBitBtn"_s, u" Messreihe ansehen"_s);
         MeEditBitBtn = MakeButton(MeasurementDetailTabSheet, u"MeEditBitBtn"_s, u"Ändern"_s);
         MePostBitBtn = MakeButton(MeasurementDetailTabSheet, u"MePostBitBtn"_s, u"Speichern"_s);
@@ -241,7 +248,9 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
             fieldLabels << *labels[i];
             fieldEdits << *edits[i];
         }
-        LayOutDetails(MeasurementDetailTabSheet, fieldLabels, fieldEdits, 9, Label26, DBMessungMemo,
+        fieldLabels << DueDateLabel;
+        fieldEdits << DBDueDateEdit;
+        LayOutDetails(MeasurementDetailTabSheet, fieldLabels, fieldEdits, 10, Label26, DBMessungMemo,
                       {DataBitBtn, MeEditBitBtn, MePostBitBtn, MeCancelBitBtn});
     }
 
@@ -301,6 +310,8 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
     }
     m_memoLink = new TFieldLink(DBMessungMemo, this);
     m_measurementLinks << m_memoLink;
+    m_dueLink = new TFieldLink(DBDueDateEdit, this);
+    m_dueLink->SetWritable(false);
 
     connect(KdEditBitBtn, &QPushButton::clicked, this, &TDatabaseFrm::KdEditBitBtnClick);
     connect(KdPostBitBtn, &QPushButton::clicked, this, &TDatabaseFrm::KdPostBitBtnClick);
@@ -398,6 +409,7 @@ void TDatabaseFrm::SetColumnTitles()
     SetGridColumn(MessungenDBGrid, u"MD"_s, Msg(u"Label42"_s));
     for (const QString& field : {u"DM"_s, u"SZ"_s, u"ST"_s, u"ET"_s, u"EH"_s, u"KS"_s, u"MMEMO"_s})
         SetGridColumn(MessungenDBGrid, field, {});
+    SetGridColumn(MessungenDBGrid, DueField, DueColumnLabel->text());
     KundenDBGrid->FitColumnsToTitles();
     MessungenDBGrid->FitColumnsToTitles();
 }
@@ -412,6 +424,7 @@ void TDatabaseFrm::BindDetails()
                                   u"RD"_s, u"LR"_s, u"LU"_s, u"NR"_s, u"MMEMO"_s};
     for (int i = 0; i < m_measurementLinks.size(); ++i)
         m_measurementLinks[i]->Bind(MessungenTable, testFields[i]);
+    m_dueLink->Bind(MessungenTable, DueField);
 }
 
 void TDatabaseFrm::FormCreate() {}
@@ -624,6 +637,9 @@ void TDatabaseFrm::EnableMeasurementMemo(bool on)
 {
     DBMessungMemo->setEnabled(on);
     m_memoLink->SetWritable(on);
+    // The due date is the test's other field the user keeps.
+    DBDueDateEdit->setEnabled(on);
+    m_dueLink->SetWritable(on);
 }
 
 void TDatabaseFrm::MeEditBitBtnClick()
@@ -648,6 +664,7 @@ void TDatabaseFrm::MePostBitBtnClick()
             return;
         if (Editing(MessungenTable)) {
             m_memoLink->UpdateRecord();
+            m_dueLink->UpdateRecord();
             MessungenTable->Post();
         }
         MeEditBitBtn->setEnabled(true);

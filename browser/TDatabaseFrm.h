@@ -113,6 +113,11 @@ public:
     QLineEdit* DBEdit23;
     QLineEdit* DBEdit24;
     QPlainTextEdit* DBMessungMemo;
+    // The test's due date: shown as "dd.mm.yy", changed or emptied while the test is edited.
+    QLabel* DueDateLabel;
+    QLineEdit* DBDueDateEdit;
+    // Never shown: the translated title of the due date's column in the test list.
+    QLabel* DueColumnLabel;
     QPushButton* DataBitBtn;
     QPushButton* MeEditBitBtn;
     QPushButton* MePostBitBtn;
@@ -208,4 +213,5 @@ private:
     QList<TFieldLink*> m_customerLinks;
     QList<TFieldLink*> m_measurementLinks;
     TFieldLink* m_memoLink = nullptr;
+    TFieldLink* m_dueLink = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "dialogs/uCompanyData.h"
 
 #include <functional>
+#include <QDate>
 #include <QString>
 
 class TTable;
@@ -22,6 +23,8 @@ struct TReportContext
     std::function<void()> applyLanguage;
     QString settingsFile;
     QString dataFolder;
-    // Where "PDF speichern unter…" starts the first time.
+    // Where "PDF speichern unter…" starts the first time, and where a PDF sent by mail is kept.
     QString documentsFolder;
+    // Stores the due date a report's result sets for a test (by its MESSUNGENID).
+    std::function<void(int test, QDate due)> setDueDate;
 };

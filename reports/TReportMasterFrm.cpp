@@ -9,6 +9,7 @@
 #include "platform/DayNumber.h"
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
+#include "platform/PlatformMail.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "reports/page/ReportPdf.h"
@@ -127,14 +128,18 @@ void TReportMasterFrm::BuildWindow(QSize client)
     PDFFrmBitBtn = new QPushButton(u"PDF erzeugen"_s, TopPanel);
     PDFFrmBitBtn->setObjectName(u"PDFFrmBitBtn"_s);
     PDFFrmBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    PDFFrmBitBtn->setGeometry(8, 8, 150, 28);
+    PDFFrmBitBtn->setGeometry(8, 8, 130, 28);
     PDFSaveAsBitBtn = new QPushButton(u"PDF speichern unter\u2026"_s, TopPanel);
     PDFSaveAsBitBtn->setObjectName(u"PDFSaveAsBitBtn"_s);
     PDFSaveAsBitBtn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    PDFSaveAsBitBtn->setGeometry(166, 8, 190, 28);
+    PDFSaveAsBitBtn->setGeometry(144, 8, 170, 28);
+    MailBitBtn = new QPushButton(u"Per E-Mail senden"_s, TopPanel);
+    MailBitBtn->setObjectName(u"MailBitBtn"_s);
+    MailBitBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    MailBitBtn->setGeometry(320, 8, 142, 28);
     VorgabeSpeichernCheckBox = new QCheckBox(u"Vorgabe speichern"_s, TopPanel);
     VorgabeSpeichernCheckBox->setObjectName(u"VorgabeSpeichernCheckBox"_s);
-    VorgabeSpeichernCheckBox->setGeometry(370, 12, 220, 20);
+    VorgabeSpeichernCheckBox->setGeometry(468, 12, 130, 20);
     PDFWriteErrorLabel = new QLabel(u"Die PDF-Datei kann nicht geschrieben werden:"_s, TopPanel);
     PDFWriteErrorLabel->setObjectName(u"PDFWriteErrorLabel"_s);
     PDFWriteErrorLabel->setVisible(false);
@@ -145,7 +150,7 @@ void TReportMasterFrm::BuildWindow(QSize client)
     OtherCustomerLabel->setVisible(false);
     TickFromTestBtn = new QPushButton(u"Aus Messung ankreuzen"_s, TopPanel);
     TickFromTestBtn->setObjectName(u"TickFromTestBtn"_s);
-    TickFromTestBtn->setGeometry(596, 8, 188, 28);
+    TickFromTestBtn->setGeometry(604, 8, 180, 28);
     TickFromTestBtn->setVisible(false);
     const std::pair<QLabel**, QString> hidden[] = {
         {&CheckMetLabel, u"erfüllt"_s},
@@ -156,6 +161,12 @@ void TReportMasterFrm::BuildWindow(QSize client)
         {&SignClearLabel, u"Löschen"_s},
         {&SignTakeLabel, u"Übernehmen"_s},
         {&SignHintLabel, u"Hier klicken, um zu unterschreiben"_s},
+        {&NoMailProgramLabel,
+         u"Auf diesem Computer ist kein E-Mail-Programm eingerichtet. Die PDF-Datei "
+         u"liegt in Ihrem Dokumentenordner. Soll sie mit \u201EPDF speichern unter\u2026\u201C "
+         u"an einem Ort Ihrer Wahl gespeichert werden?"_s},
+        {&MailFailedLabel, u"Das E-Mail-Programm hat die Nachricht nicht angenommen. Die PDF-Datei liegt "
+                           u"in Ihrem Dokumentenordner:"_s},
     };
     for (const auto& [label, text] : hidden) {
         *label = new QLabel(text, TopPanel);
@@ -168,6 +179,8 @@ void TReportMasterFrm::BuildWindow(QSize client)
     SignClearLabel->setObjectName(u"SignClearLabel"_s);
     SignTakeLabel->setObjectName(u"SignTakeLabel"_s);
     SignHintLabel->setObjectName(u"SignHintLabel"_s);
+    NoMailProgramLabel->setObjectName(u"NoMailProgramLabel"_s);
+    MailFailedLabel->setObjectName(u"MailFailedLabel"_s);
     EmptyImage = new TImage(TopPanel);
     EmptyImage->setObjectName(u"EmptyImage"_s);
     QImage blank(129, 50, QImage::Format_RGB32);
@@ -194,6 +207,7 @@ void TReportMasterFrm::BuildWindow(QSize client)
     connect(PDFFrmBitBtn, &QPushButton::clicked, this, [this] { PDFFrmBitBtnClick(); });
     connect(PDFSaveAsBitBtn, &QPushButton::clicked, this, [this] { PDFSaveAsBitBtnClick(); });
     connect(TickFromTestBtn, &QPushButton::clicked, this, [this] { TickFromTestBtnClick(); });
+    connect(MailBitBtn, &QPushButton::clicked, this, [this] { MailBitBtnClick(); });
 }
 
 // What the description binds: chart clicks to their take-over, and exclusive groups to the
@@ -559,13 +573,21 @@ void TReportMasterFrm::RememberCustomer()
 {
     m_customerKey = CurrentCustomerKey();
     m_customerName = Field(u"customer"_s, u"K1"_s).trimmed();
+    // The customer's data have no field of their own for it: the first address standing in the
+    // other information, the memo or the address lines is taken.
+    m_customerMail = PlatformMail::FindMailAddress(
+        {Field(u"customer"_s, u"K5"_s), Field(u"customer"_s, u"KMEMO"_s), Field(u"customer"_s, u"K4"_s),
+         Field(u"customer"_s, u"K1"_s), Field(u"customer"_s, u"K2"_s), Field(u"customer"_s, u"K3"_s)});
 }
 
 void TReportMasterFrm::RememberTest()
 {
     m_testDate = {};
-    if (m_context.tests && m_context.tests->Active() && !m_context.tests->IsEmpty())
+    m_testId = 0;
+    if (m_context.tests && m_context.tests->Active() && !m_context.tests->IsEmpty()) {
         m_testDate = m_context.tests->FieldByName(u"SD"_s).AsDate();
+        m_testId = m_context.tests->FieldByName(u"MESSUNGENID"_s).AsInteger();
+    }
 }
 
 void TReportMasterFrm::FormHide()
@@ -829,6 +851,7 @@ void TReportMasterFrm::PDFFrmBitBtnClick()
         SaveReportPdf(this, path);
         // Listed, so that the program deletes it at the end unless the user changed it.
         RecordReportPdf(path);
+        RecordDueDate();
         // Without a PDF viewer the user is told where the file lies.
         OpenOrTell(this, path);
     });
@@ -895,9 +918,105 @@ void TReportMasterFrm::PDFSaveAsBitBtnClick()
                              file.write(source.readAll()) == source.size() && file.commit();
         if (!written)
             throw TError(PDFWriteErrorLabel->text() + u" "_s + QDir::toNativeSeparators(target));
+        RecordDueDate();
         if (!m_context.settingsFile.isEmpty())
             TIniFile(m_context.settingsFile)
                 .WriteString(objectName(), u"PdfFolder"_s, QFileInfo(target).absolutePath());
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Due date and mail
+
+namespace {
+
+// The results of a page that make its test fall due, and when: the usability test's reduced
+// usability asks for a repair within four weeks, none for one at once.
+struct TDueResult
+{
+    const char16_t* form; // the form name from its eighth character on, and the language
+    const char16_t* language;
+    const char16_t* box;
+    int days;
+};
+constexpr TDueResult kDueResults[] = {
+    {u"GGTRGI2008", u"DE", u"CheckBox40", 28}, {u"GGTRGI2008", u"DE", u"CheckBox41", 0},
+    {u"GGTRGI2008", u"EN", u"CheckBox4", 28},  {u"GGTRGI2008", u"EN", u"CheckBox5", 0},
+    {u"GGTRGI2008", u"FR", u"CheckBox4", 28},  {u"GGTRGI2008", u"FR", u"CheckBox5", 0},
+};
+
+} // namespace
+
+QDate TReportMasterFrm::DueDateFromResult() const
+{
+    QDate due;
+    if (!m_testDate.isValid())
+        return due;
+    for (const TDueResult& result : kDueResults) {
+        const QCheckBox* box = PageCheckBox(QString::fromUtf16(result.box));
+        if (objectName().mid(7) != QStringView(result.form) ||
+            m_layout.language != QStringView(result.language) || !box || !box->isChecked())
+            continue;
+        // Boxes that may be ticked together: the earliest date counts.
+        const QDate date = m_testDate.addDays(result.days);
+        if (!due.isValid() || date < due)
+            due = date;
+    }
+    return due;
+}
+
+void TReportMasterFrm::RecordDueDate()
+{
+    // A result that asks for nothing leaves a due date set otherwise as it is.
+    if (const QDate due = DueDateFromResult(); due.isValid() && m_testId > 0 && m_context.setDueDate)
+        m_context.setDueDate(m_testId, due);
+}
+
+QString TReportMasterFrm::ReportTitle() const
+{
+    for (int row = 1; row <= FormularCount(); ++row)
+        if (Formular(row).FormName.mid(7) == objectName().mid(7))
+            return Formular(row).Title;
+    return objectName().mid(7);
+}
+
+QString TReportMasterFrm::MailSubject() const
+{
+    QStringList parts{ReportTitle()};
+    if (!m_customerName.isEmpty())
+        parts << m_customerName;
+    if (m_testDate.isValid())
+        parts << FormatDate(m_testDate);
+    return parts.join(u" - "_s);
+}
+
+void TReportMasterFrm::MailBitBtnClick()
+{
+    if (!ConfirmContradictions())
+        return;
+    Guarded(this, [&] {
+        // The file sent stays: it is written where the user keeps documents, and not listed among
+        // the report files the program deletes at the end.
+        const QString target = m_context.documentsFolder + u"/"_s + ProposedPdfName();
+        QTemporaryDir staging;
+        const QString staged =
+            staging.path() + u"/"_s + QFileInfo(PdfFileName(Platform::Now().time())).fileName();
+        PdfPageNumber = 1;
+        PdfPageOffset = 0;
+        SaveReportPdf(this, staged);
+        QFile::remove(target);
+        if (!QFile::copy(staged, target))
+            throw TError(PDFWriteErrorLabel->text() + u" "_s + QDir::toNativeSeparators(target));
+        RecordDueDate();
+        const PlatformMail::TMailResult result =
+            PlatformMail::SendMail({m_customerMail, MailSubject(), target});
+        if (result == PlatformMail::TMailResult::NoMailProgram) {
+            if (Dialogs::Ask(this, MailBitBtn->text(), NoMailProgramLabel->text()))
+                PDFSaveAsBitBtnClick();
+        } else if (result == PlatformMail::TMailResult::Failed) {
+            Dialogs::Information(this, MailBitBtn->text(),
+                                 MailFailedLabel->text() + u"\n"_s + QDir::toNativeSeparators(target));
+        }
     });
 }
 

@@ -37,6 +37,10 @@ public:
     QWidget* TopPanel = nullptr;
     QPushButton* PDFFrmBitBtn = nullptr;
     QPushButton* PDFSaveAsBitBtn = nullptr;
+    QPushButton* MailBitBtn = nullptr;
+    // Never shown: the translated messages when no mail program takes the report, or it refuses it.
+    QLabel* NoMailProgramLabel = nullptr;
+    QLabel* MailFailedLabel = nullptr;
     // Never shown: the translated start of the message when a PDF cannot be written where the user
     // chose.
     QLabel* PDFWriteErrorLabel = nullptr;
@@ -116,10 +120,24 @@ public:
     void PDFFrmBitBtnClick();
     // Writes the same PDF to a file the user picks; the program never deletes that file.
     void PDFSaveAsBitBtnClick();
+    // "Per E-Mail senden": writes the PDF into the documents folder under the name
+    // ProposedPdfName() (a file the user keeps) and opens a new message of the user's mail program
+    // with it attached, to the customer's mail address when the customer's data hold one. Without a
+    // mail program the user is offered "PDF speichern unter…".
+    void MailBitBtnClick();
+    // The message's subject: catalogue title, customer's name, date of the report's test.
+    QString MailSubject() const;
+    // The address found in the data of the report's customer when it was shown; empty when none.
+    const QString& CustomerMailAddress() const { return m_customerMail; }
+    // The due date the page's result sets for the report's test (invalid when it sets none), and
+    // storing it: run when the report is written.
+    QDate DueDateFromResult() const;
+    void RecordDueDate();
     // The name offered for it: catalogue title, the name of the report's customer and the date of
     // the test it took last (on show or by a chart), with the characters file systems refuse
     // replaced. The main window's selection at that moment does not count.
     QString ProposedPdfName() const;
+    QString ReportTitle() const;
     static QString SafeFileName(const QString& name);
     // The take-over of a chart of the page: the curve and the chart's value labels; errors shown.
     // A test of another customer than the report's is taken only when the user says Yes.
@@ -171,7 +189,9 @@ private:
     // Whose report this is: the customer whose data filled the page, and the test taken last.
     QVariant m_customerKey;
     QString m_customerName;
+    QString m_customerMail;
     QDate m_testDate;
+    int m_testId = 0;
     // What each chart took over last, for the checks; empty until a chart is clicked.
     QHash<QString, TCheckReadings> m_readings;
     QHash<QString, TCheckMark*> m_marks;

@@ -27,6 +27,7 @@ TITLES = {
     "SearchDlgFrm": ("Suchen", "Search", "Recherche"),
     "SettingsFrm": ("Programmeinstellungen ", "Program settings", "Paramètres du programme"),
     "WaitFrm": ("Bitte warten", "Please wait", "Veuillez patienter"),
+    "DueTestsFrm": ("Fällige Prüfungen", "Tests due", "Contrôles à échéance"),
 }
 
 # Texts that belong to one key only, where the German text alone does not decide the translation.
@@ -44,6 +45,55 @@ BY_KEY = {
 # German text -> (English, French). Leading and trailing blanks do not count: INI values are read
 # without them.
 TEXTS = {
+    # Due dates, the list of tests due and the report sent by mail
+    "Fällige Prüfungen":
+        ("Tests due",
+         "Contrôles à échéance"),
+    "Fällig am :":
+        ("Due on:",
+         "Échéance :"),
+    "Fällig am":
+        ("Due on",
+         "Échéance"),
+    "Per E-Mail senden":
+        ("Send by e-mail",
+         "Envoyer par e-mail"),
+    "Auf diesem Computer ist kein E-Mail-Programm eingerichtet. Die PDF-Datei liegt in Ihrem Dokumentenordner. Soll sie mit „PDF speichern unter…“ an einem Ort Ihrer Wahl gespeichert werden?":
+        ("No e-mail program is set up on this computer. The PDF file is in your documents folder. Save it with “Save PDF as…” in a place of your choice?",
+         "Aucun programme de messagerie n'est configuré sur cet ordinateur. Le fichier PDF se trouve dans votre dossier Documents. L'enregistrer avec « Enregistrer le PDF sous… » à l'endroit de votre choix ?"),
+    "Das E-Mail-Programm hat die Nachricht nicht angenommen. Die PDF-Datei liegt in Ihrem Dokumentenordner:":
+        ("The e-mail program did not accept the message. The PDF file is in your documents folder:",
+         "Le programme de messagerie n'a pas accepté le message. Le fichier PDF se trouve dans votre dossier Documents :"),
+    "Fälligkeit":
+        ("Due dates",
+         "Échéances"),
+    "Prüfintervall in Monaten je Messungstyp (leer: keine Fälligkeit)":
+        ("Test interval in months per test type (empty: none)",
+         "Intervalle de contrôle en mois par type de mesure (vide : aucun)"),
+    "Das Prüfintervall „%s“ für %s ist ungültig: erlaubt sind ganze Monate von 1 bis 600 (50 Jahre), leer heißt keine Fälligkeit.":
+        ("The test interval “%s” for %s is not valid: whole months from 1 to 600 (50 years) are allowed, empty means none.",
+         "L'intervalle de contrôle « %s » pour %s n'est pas valable : de 1 à 600 mois entiers (50 ans), vide signifie aucun."),
+    "Überfällige und in den nächsten":
+        ("Overdue and due in the next",
+         "En retard et à échéance dans les"),
+    "Tagen fällige Prüfungen":
+        ("days",
+         "jours"),
+    "Aktualisieren":
+        ("Refresh",
+         "Actualiser"),
+    "Als Tabelle speichern…":
+        ("Save as worksheet…",
+         "Enregistrer comme tableau…"),
+    "Schließen":
+        ("Close",
+         "Fermer"),
+    "überfällig":
+        ("overdue",
+         "en retard"),
+    "heute":
+        ("today",
+         "aujourd'hui"),
     # Messages
     "Es ist noch kein Laufwerk für den Wechseldatenträger ausgewählt.":
         ("No drive has been selected for the memory card yet.",

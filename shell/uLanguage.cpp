@@ -18,7 +18,7 @@ QStringList LanguageAwareWindows()
 {
     return {u"MainFrm"_s,     u"LangResFrm"_s,      u"LangSettingsFrm"_s, u"MeasurementDataFrm"_s,
             u"ProtocolFrm"_s, u"ReportMasterFrm"_s, u"SearchDlgFrm"_s,    u"SettingsFrm"_s,
-            u"WaitFrm"_s};
+            u"WaitFrm"_s,     u"DueTestsFrm"_s};
 }
 
 bool IsLanguageName(const QString& code)

@@ -1,5 +1,7 @@
 #include "store/TDatabase.h"
 
+#include "store/DueDates.h"
+
 #include "platform/OwnMessages.h"
 #include "platform/TError.h"
 #include "shell/TMessageCatalogue.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +91,8 @@ QList<TTableDef> TDatabase::Schema()
                              u"KS"_s, u"LD"_s, u"RD"_s, u"LR"_s, u"LU"_s, u"NR"_s})
         messungen.fields.append(Text(f, 20));
     messungen.fields.append(Of(u"MMEMO"_s, TFieldType::Memo));
+    // Added after the first version: a file of that version gains it on opening (AddLaterFields).
+    messungen.fields.append(Of(DueField, TFieldType::Date));
     // Every order of a customer's tests begins with the link field, so the link holds under each.
     messungen.indexes = {Index(u"I_MKUNDENID"_s, {u"MKUNDENID"_s}),
                          Index(u"I_MESSUNGENID"_s, {u"MESSUNGENID"_s}),
@@ -105,6 +110,49 @@ QList<TTableDef> TDatabase::Schema()
     messdaten.indexes = {Index(u"I_MESSDATENID"_s, {u"MESSDATENID"_s})};
 
     return {kunden, messungen, messdaten};
+}
+
+QList<TTableDef> TDatabase::FirstSchema()
+{
+    QList<TTableDef> schema = Schema();
+    for (TTableDef& table : schema)
+        if (table.name == u"MessungenTable"_s)
+            table.fields.removeIf([](const TFieldDef& f) { return f.name == DueField; });
+    return schema;
+}
+
+void TDatabase::AddLaterFields()
+{
+    const TTableDef have = Database->TableDefinition(u"MessungenTable"_s);
+    const bool present = std::any_of(have.fields.begin(), have.fields.end(), [](const TFieldDef& f) {
+        return f.name.compare(DueField, Qt::CaseInsensitive) == 0;
+    });
+    if (!present)
+        Database->Execute(u"ALTER TABLE \"MessungenTable\" ADD COLUMN \""_s + DueField + u"\" DATE TEXT"_s);
+}
+
+void TDatabase::SetDueIntervals(const QHash<int, int>& months)
+{
+    m_dueMonths = months;
+}
+
+// A test added with a type that has an interval falls due that many months after its date, unless
+// something else set its due date while it was added.
+void TDatabase::FillDueFromInterval(TField* field)
+{
+    if (!field || MessungenTable->State() != TDataSetState::Insert)
+        return;
+    const QString name = field->FieldName();
+    if (name.compare(u"SD"_s, Qt::CaseInsensitive) != 0 && name.compare(u"MTNR"_s, Qt::CaseInsensitive) != 0)
+        return;
+    TField& due = MessungenTable->FieldByName(DueField);
+    if (!due.IsNull() && due.AsDate() != m_dueFilled)
+        return;
+    TField& mtnr = MessungenTable->FieldByName(u"MTNR"_s);
+    const QDate date = MessungenTable->FieldByName(u"SD"_s).AsDate();
+    const int months = mtnr.IsNull() ? 0 : m_dueMonths.value(mtnr.AsInteger());
+    m_dueFilled = months > 0 && date.isValid() ? date.addMonths(months) : QDate();
+    due.SetAsDate(m_dueFilled);
 }
 
 TDatabase::TDatabase(QObject* parent)
@@ -128,6 +176,8 @@ TDatabase::TDatabase(QObject* parent)
         if (OnNeedRepair)
             OnNeedRepair();
     };
+    connect(MessungenTable, &TTable::DataChange, this, &TDatabase::FillDueFromInterval);
+    connect(MessungenTable, &TTable::StateChange, this, [this] { m_dueFilled = {}; });
     if (!g_database)
         g_database = this;
 }
@@ -223,8 +273,20 @@ void TDatabase::OpenTables(const QString& path)
     Database->SetDatabaseName(DatabaseName);
     if (!Database->Connected()) {
         Database->SetFileName(path);
-        Database->Open();
+        // A file of an earlier version lacks the fields added since: it is checked against the
+        // tables it was made with and then given them, rather than taken for a damaged file.
+        Database->SetSchema(FirstSchema());
+        try {
+            Database->Open();
+        } catch (...) {
+            Database->SetSchema(Schema());
+            throw;
+        }
+        Database->SetSchema(Schema());
+        if (!Database->NeedsRepair())
+            AddLaterFields();
     }
+    SetDueIntervals(ReadDueIntervals(GetSettingsFileName()));
     // A file without the program's tables and fields has been told to need a repair; the tables
     // stay closed until it has had one.
     if (Database->NeedsRepair() && !Database->HoldsSchema())
@@ -239,6 +301,7 @@ void TDatabase::OpenTables(const QString& path)
     MessungenTable->Open();
     MessungenTable->FieldByName(u"SD"_s).SetDisplayFormat(u"dd.mm.yy"_s);
     MessungenTable->FieldByName(u"SU"_s).SetDisplayFormat(u"hh:mm:ss"_s);
+    MessungenTable->FieldByName(DueField).SetDisplayFormat(u"dd.mm.yy"_s);
 
     MessdatenTable->SetTableName(u"MessdatenTable"_s);
     MessdatenTable->SetMasterSource(MessungenTable, u"MESSUNGENID"_s, u"MESSDATENID"_s);

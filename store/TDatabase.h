@@ -5,6 +5,8 @@
 #include "tablestore/TTableModel.h"
 
 #include <functional>
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -57,6 +59,12 @@ public:
 
     // The definitions of the three tables, in creation order.
     static QList<TTableDef> Schema();
+    // The same as the first version of the program made them, without the fields added since.
+    static QList<TTableDef> FirstSchema();
+
+    // Due-date intervals in months per test type number (see DueDates.h); a test added with a type
+    // that has one falls due so long after its date. Read from the settings file on opening.
+    void SetDueIntervals(const QHash<int, int>& months);
 
     TDatabaseFile* Database;
     TTable* KundenTable;
@@ -70,6 +78,10 @@ signals:
 
 private:
     void DefineTables();
+    void AddLaterFields();
+    void FillDueFromInterval(TField* field);
+    QHash<int, int> m_dueMonths;
+    QDate m_dueFilled;
 };
 
 // The program's open database (the main window's); nullptr before it exists.

@@ -112,9 +112,9 @@ private slots:
             fields << tests->ColumnField(c);
         }
         QCOMPARE(fields, (QStringList{u"SD"_s, u"SU"_s, u"MT"_s, u"MD"_s, u"LD"_s, u"RD"_s, u"LR"_s, u"LU"_s,
-                                      u"NR"_s}));
+                                      u"NR"_s, u"FD"_s}));
         QCOMPARE(titles, (QStringList{u"Datum"_s, u"Uhrzeit"_s, u"Messungstyp"_s, u"Messdauer (Minuten)"_s,
-                                      u"LD"_s, u"RD"_s, u"LR"_s, u"LU"_s, u"NR"_s}));
+                                      u"LD"_s, u"RD"_s, u"LR"_s, u"LU"_s, u"NR"_s, u"Fällig am"_s}));
         QCOMPARE(rig.frm->PageControl->currentWidget(), rig.frm->CustomerTabSheet);
         QCOMPARE(rig.frm->KundenPageControl->currentWidget(), rig.frm->KundeListeTabSheet);
     }

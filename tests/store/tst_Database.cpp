@@ -148,7 +148,7 @@ private slots:
                 u"MKUNDENID Integer, MESSUNGENID AutoInc, SD Date, SU Time, MT String(50), MTNR Integer, "
                 "IN String(20), DS String(20), DE String(20), MD String(20), DM String(20), SZ String(20), "
                 "ST String(20), ET String(20), EH String(20), KS String(20), LD String(20), RD String(20), "
-                "LR String(20), LU String(20), NR String(20), MMEMO Memo"_s);
+                "LR String(20), LU String(20), NR String(20), MMEMO Memo, FD Date"_s);
             QCOMPARE(IndexesText(db.Database->TableDefinition(u"MessungenTable"_s).indexes),
                      u"I_MKUNDENID [MKUNDENID], I_MESSUNGENID [MESSUNGENID], IMT [MKUNDENID;MT], "
                      "ISD [MKUNDENID;SD] descending, ISU [MKUNDENID;SU] descending, IMD [MKUNDENID;MD]"_s);
