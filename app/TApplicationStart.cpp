@@ -13,6 +13,7 @@
 #include "dialogs/TSearchDlgFrm.h"
 #include "dialogs/TWaitFrm.h"
 #include "platform/OwnMessages.h"
+#include "platform/Platform.h"
 #include "platform/TIniFile.h"
 #include "reports/page/TPageBuilder.h"
 #include "reports/TReportMasterFrm.h"
@@ -24,6 +25,9 @@
 #include "views/TProtocolFrm.h"
 
 #include <QApplication>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -45,12 +49,31 @@ void TApplicationStart::Start()
     QApplication::setQuitOnLastWindowClosed(false);
     // The report pages show the font their PDF embeds.
     RegisterPageFonts();
+    // The windows speak in the system's dialog font, or a sans-serif one where it is missing.
+    m_font = QApplication::font();
+    QApplication::setFont(Platform::WindowFont());
 
     auto* main = new TMainFrm;
     m_windows.emplace_back(main);
     m_main = main;
     main->FormCreate();
     QObject::connect(main, &TMainFrm::Closed, main, [] { QCoreApplication::exit(0); });
+#if QT_CONFIG(sessionmanager)
+    // Windows asks with WM_QUERYENDSESSION, which Qt passes on as commitDataRequest; the process may
+    // be ended without further notice once it is answered. Direct: the answer waits for the saving.
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, main, [main](QSessionManager&) { main->SessionEnds(); },
+        Qt::DirectConnection);
+#endif
+    // WM_ENDSESSION without a question before it (a forced log-off) reaches Qt as aboutToQuit, with
+    // the main window still open; the program's own end closes the main window first.
+    QObject::connect(
+        qApp, &QCoreApplication::aboutToQuit, main,
+        [main] {
+            if (main->isVisible())
+                main->SessionEnds();
+        },
+        Qt::DirectConnection);
 
     m_windows.emplace_back(new TLangResFrm);
     m_windows.emplace_back(new TLangSettingsFrm);
@@ -93,6 +116,7 @@ void TApplicationStart::Shutdown()
     }
     m_main = nullptr;
     QApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
+    QApplication::setFont(m_font);
 }
 
 QList<QWidget*> TApplicationStart::CreatedWindows() const

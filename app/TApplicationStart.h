@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <QFont>
 #include <QList>
 #include <QWidget>
 #include <vector>
@@ -18,8 +19,9 @@ public:
     TApplicationStart(const TApplicationStart&) = delete;
     TApplicationStart& operator=(const TApplicationStart&) = delete;
 
-    // Sets the title and creates the windows; the main window's creation step runs right after it
-    // is built, before any other window exists.
+    // Sets the title and the window font and creates the windows; the main window's creation step
+    // runs right after it is built, before any other window exists. The end of the user's session
+    // (Qt's commitDataRequest, Windows' WM_QUERYENDSESSION and WM_ENDSESSION) saves what is unsaved.
     void Start();
     // Shows the main window and runs the event loop until the main window closes, then shuts down.
     // Returns the program's exit status.
@@ -36,6 +38,7 @@ private:
     TMainFrm* m_main = nullptr;
     std::vector<std::unique_ptr<QWidget>> m_windows; // in creation order, the main window first
     bool m_quitOnLastWindowClosed = true;
+    QFont m_font; // the application's font before the program's
 };
 
 // The whole run in a QApplication that exists: start, event loop, shutdown. Returns the exit status.

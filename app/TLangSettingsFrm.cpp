@@ -8,6 +8,11 @@
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
 
+#include <algorithm>
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -31,8 +36,7 @@ TLangSettingsFrm::TLangSettingsFrm(QWidget* parent) : QDialog(parent)
     ComboBox1->setEditable(false);
     layout->addWidget(Label1);
     layout->addWidget(ComboBox1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setFixedSize(260, 90);
+    FitTitle();
     // Only a choice of the user counts; filling and preselecting the list change nothing.
     connect(ComboBox1, &QComboBox::activated, this, &TLangSettingsFrm::ComboBox1Change);
     Windows::Register(this);
@@ -48,7 +52,35 @@ void TLangSettingsFrm::ComboBox1Change()
         // The lists' column titles come from the catalogue; they change at once, not at the next start.
         if (auto* main = Windows::Get<TDatabaseFrm>(u"MainFrm"_s))
             main->SetColumnTitles();
+        // A choice is kept even when the session ends before the program does.
+        SaveSettings();
     });
+}
+
+int TLangSettingsFrm::TitleWidth() const
+{
+    // Title bars draw in their own font, often bold: the wider of the system's title font and the
+    // window font, both bold, so that no system cuts the title.
+    int text = 0;
+    for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        font.setBold(true);
+        text = std::max(text, QFontMetrics(font).horizontalAdvance(windowTitle()));
+    }
+    // The window's icon, the close button and the frame.
+    constexpr int decoration = 120;
+    return text + decoration;
+}
+
+void TLangSettingsFrm::FitTitle()
+{
+    setFixedSize(std::max(260, TitleWidth()), 90);
+}
+
+void TLangSettingsFrm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange)
+        FitTitle();
 }
 
 void InitLanguageList()

@@ -16,9 +16,21 @@ public:
     // The offered language codes, choice only.
     QComboBox* ComboBox1;
 
+    // The width the window needs to show its whole title in the title bar, with the window's
+    // icon, its close button and its frame beside the text.
+    int TitleWidth() const;
+
 public slots:
-    // The user chose a language: it becomes the current one and every language-aware window follows.
+    // The user chose a language: it becomes the current one, every language-aware window follows
+    // and the choice goes into the settings file at once.
     void ComboBox1Change();
+
+protected:
+    // A translated title may be longer than the last one: the window widens to show it whole.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitTitle();
 };
 
 // Fills the language dialog's list, selects the language in use (the saved one when offered, else

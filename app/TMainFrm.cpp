@@ -8,6 +8,8 @@
 #include "dialogs/uCompanyData.h"
 #include "dialogs/uWindowLanguage.h"
 #include "dialogs/WindowRegistry.h"
+#include "platform/OwnMessages.h"
+#include "platform/Platform.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/TReportMasterFrm.h"
 #include "reports/uFormulare.h"
@@ -17,10 +19,13 @@
 #include "store/TDatabase.h"
 #include "views/TDemoDataFrm.h"
 #include "views/TDueTestsFrm.h"
+#include "views/TProtocolFrm.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -169,7 +174,9 @@ void TMainFrm::FormShow()
         // Let the window paint before the language files and the database are opened.
         QCoreApplication::processEvents();
         InitLanguageList();
-        TDatabaseFrm::FormShow();
+        // A database this user may not change is not opened: the user was told what to ask for.
+        if (TellUnwritableFiles())
+            TDatabaseFrm::FormShow();
         SetToolsVisible(false);
         AddDisabledGlyphs({KdEditBitBtn, KdPostBitBtn, KdCancelBitBtn, KdAppendBitBtn, KdDeleteBitBtn,
                            MeEditBitBtn, MeCancelBitBtn, MePostBitBtn});
@@ -180,6 +187,53 @@ void TMainFrm::FormShow()
 void TMainFrm::FormDestroy()
 {
     Guarded(this, [&] { SaveSettings(); });
+}
+
+void TMainFrm::SessionEnds()
+{
+    QStringList failures;
+    auto attempt = [&](const auto& save) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            if (const QString text = ErrorText(e); !failures.contains(text))
+                failures.append(text);
+        }
+    };
+    attempt([] { SaveSettings(); });
+    if (auto* settings = Windows::Get<TSettingsFrm>(u"SettingsFrm"_s))
+        attempt([&] { settings->SaveCompanyData(); });
+    // The form saves its defaults when "Vorgabe speichern" is ticked, as closing it would.
+    if (auto* form = qobject_cast<TReportMasterFrm*>(m_reportForm.data()))
+        attempt([&] { form->FormHide(); });
+    if (auto* protocol = Windows::Get<TProtocolFrm>(u"ProtocolFrm"_s))
+        for (const QString& failure : std::as_const(failures))
+            protocol->AppendProtocolLine(failure);
+}
+
+bool TMainFrm::TellUnwritableFiles()
+{
+    const QString folder = GetDataFolder();
+    // A folder that could not be made counts only when a folder above it refused it; anything else
+    // in the way (a file under its name) is told by the file operations as what it is.
+    const bool folderTakesFiles = QFileInfo(folder).isDir() ? Platform::FolderTakesFiles(folder)
+                                                            : !OwnMessages::FolderIsReadOnly(folder);
+    auto writable = [&](const QString& path) {
+        return QFileInfo::exists(path) ? Platform::FileTakesWrites(path) : folderTakesFiles;
+    };
+    const QString database = TDatabase::DatabasePath();
+    // The database keeps its write-ahead log beside it, in a file of its own.
+    const bool databaseWritable = writable(database) && folderTakesFiles;
+    QStringList lines;
+    for (const auto& [path, ok] : {std::pair{GetSettingsFileName(), writable(GetSettingsFileName())},
+                                   std::pair{database, databaseWritable}})
+        if (!ok)
+            lines.append(MsgF(u"MsgNoWriteRights"_s, {QDir::toNativeSeparators(path)}));
+    if (lines.isEmpty())
+        return true;
+    lines.append(MsgF(u"MsgAskAdministrator"_s, {QDir::toNativeSeparators(folder)}));
+    Dialogs::Message(this, u"TQ5 Report"_s, lines.join(u'\r'), Dialogs::Icon::Warning, QMessageBox::Ok);
+    return databaseWritable;
 }
 
 void TMainFrm::InitLanguageList()

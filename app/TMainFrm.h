@@ -62,6 +62,14 @@ public slots:
     void FormShow() override;
     // Destruction step: saves the settings.
     void FormDestroy() override;
+    // The user's session ends (log-off, shut-down) with the program open: saves what is not saved
+    // yet, the settings, the company data and the open report form's defaults, without a box,
+    // since the session waits for nobody; what cannot be written is told in the protocol window.
+    void SessionEnds();
+    // Tells the user, before the database opens, which of the settings file and the database file
+    // this user may not change, naming the data folder and what to ask the administrator. False
+    // when the database cannot be written.
+    bool TellUnwritableFiles();
 
     void SearchBitBtnClick() override;
     void TransferKdBitBtnClick() override;

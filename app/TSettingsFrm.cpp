@@ -370,22 +370,22 @@ void TSettingsFrm::FillDriveList()
 
 void TSettingsFrm::FormHide()
 {
-    // The report pages read the logo switch from the settings file, so it goes there at once.
-    Guarded(this, [&] {
-        TIniFile file(GetSettingsFileName());
-        file.WriteString(kSection, u"Edit8"_s, Edit8->text());
-        file.WriteBool(kSection, u"CheckBox3"_s, CheckBox3->isChecked());
-    });
+    // Closing the dialog confirms the company data; the report pages read the logo switch from the
+    // settings file, so it goes there at once too.
+    Guarded(this, [&] { SaveCompanyData(); });
 }
 
 void TSettingsFrm::FormDestroy()
 {
-    Guarded(nullptr, [&] {
-        TIniFile file(GetSettingsFileName());
-        for (QLineEdit* edit : {Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
-            file.WriteString(kSection, edit->objectName(), edit->text());
-        file.WriteBool(kSection, u"CheckBox3"_s, CheckBox3->isChecked());
-    });
+    Guarded(nullptr, [&] { SaveCompanyData(); });
+}
+
+void TSettingsFrm::SaveCompanyData()
+{
+    TIniFile file(GetSettingsFileName());
+    for (QLineEdit* edit : {Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
+        file.WriteString(kSection, edit->objectName(), edit->text());
+    file.WriteBool(kSection, u"CheckBox3"_s, CheckBox3->isChecked());
 }
 
 void TSettingsFrm::OKButtonClick()
@@ -395,14 +395,19 @@ void TSettingsFrm::OKButtonClick()
     if (const QString letter = ComboBox1->currentData().toString(); !letter.isEmpty())
         ChooseDataDrive(letter.at(0));
     NoProt = CheckBox1->isChecked();
-    // The report pages read it from the settings file, so it goes there at once.
-    Guarded(this, [&] { SetReportsAsPdfA(CheckBox2->isChecked()); });
+    // The report pages read it from the settings file, so it goes there at once; the card drive
+    // and the protocol switch too, so that a session that ends before the program keeps them.
+    Guarded(this, [&] {
+        SetReportsAsPdfA(CheckBox2->isChecked());
+        SaveSettings();
+    });
     close();
 }
 
 void TSettingsFrm::Button1Click()
 {
-    // The company data are in effect as they are typed; the button only reassures.
+    // The company data are in effect as they are typed; the button writes them down.
+    Guarded(this, [&] { SaveCompanyData(); });
 }
 
 void TSettingsFrm::Button2Click()

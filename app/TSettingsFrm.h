@@ -88,6 +88,10 @@ public:
     static QString DriveEntry(QChar letter, bool accessible, const QString& label, const QString& fileSystem,
                               qint64 freeBytes, const QString& folder = {});
 
+    // Writes the company data and the logo choice to the settings file; throws TError when it
+    // cannot be written.
+    void SaveCompanyData();
+
     // Writes the customers to a text file and tells so; reads customers from one and tells so.
     void ExportCustomers(const QString& fileName);
     void ImportCustomers(const QString& fileName);

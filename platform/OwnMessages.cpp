@@ -38,6 +38,12 @@ const QList<TEntry>& Entries()
         {u"MsgTestNotStored", u"Messung nicht gespeichert, ihre Kundennummer ist zu lang :"},
         {u"MsgAlreadyRunning", u"TQ5 Report läuft bereits."},
         {u"MsgAlreadyRunning2", u"Das geöffnete Programmfenster wurde nach vorn geholt."},
+        // A data folder whose files this user may not change.
+        {u"MsgNoWriteRights", u"Ihr Benutzerkonto darf die Datei %s nicht ändern."},
+        {u"MsgAskAdministrator",
+         u"Bitte wenden Sie sich an Ihren Administrator: Er kann den Benutzern dieses "
+         u"Computers das Recht „Ändern“ für den Ordner %s geben (oder TQ5 Report "
+         u"erneut installieren)."},
         {u"MsgNoDate", u"'%s' ist kein gültiges Datum"},
         {u"MsgNoPicture", u"Die Datei %s ist kein lesbares Bild."},
         {u"MsgCannotOpen", u"Kein Programm zum Öffnen von %s gefunden."},

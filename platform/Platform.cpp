@@ -1,10 +1,12 @@
 #include "platform/Platform.h"
 
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -39,6 +41,7 @@ TClock* g_clock = nullptr;
 int g_dpiX = 0;
 int g_dpiY = 0;
 std::optional<QLocale> g_locale;
+std::optional<QFont> g_dialogFont;
 
 QString g_specialFolderRoot;
 
@@ -440,9 +443,83 @@ QString UserLanguageAbbreviation()
 #endif
 }
 
+QLocale::Language DisplayLanguage()
+{
+    if (g_locale)
+        return g_locale->language();
+#ifdef Q_OS_WIN
+    // The language of the user's menus and dialogs, not the regional format.
+    const LANGID id = GetUserDefaultUILanguage();
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (LCIDToLocaleName(MAKELCID(id, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) <= 0)
+        return QLocale::AnyLanguage;
+    return QLocale(FromWide(name).replace(u'-', u'_')).language();
+#else
+    // The messages' language comes first in the list ("fr", "fr-Latn-FR", ...).
+    const QStringList languages = QLocale::system().uiLanguages();
+    if (languages.isEmpty())
+        return QLocale::system().language();
+    return QLocale(QString(languages.first()).replace(u'-', u'_')).language();
+#endif
+}
+
 void SetUserLocale(std::optional<QLocale> locale)
 {
     g_locale = std::move(locale);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window font
+
+QFont SystemDialogFont()
+{
+    if (g_dialogFont)
+        return *g_dialogFont;
+#ifdef Q_OS_WIN
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+        QFont font(FromWide(metrics.lfMessageFont.lfFaceName));
+        // The height is in the screen's pixels; a negative one is the character height.
+        const int pixels = std::abs(int(metrics.lfMessageFont.lfHeight));
+        HDC dc = GetDC(nullptr);
+        const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc)
+            ReleaseDC(nullptr, dc);
+        if (pixels > 0)
+            font.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+        return font;
+    }
+#endif
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+void SetSystemDialogFont(std::optional<QFont> font)
+{
+    g_dialogFont = std::move(font);
+}
+
+QStringList SansSerifFamilies()
+{
+    return {u"Segoe UI"_s,    u"Tahoma"_s,    u"Liberation Sans"_s, u"Arial"_s,
+            u"DejaVu Sans"_s, u"Noto Sans"_s, u"Sans Serif"_s};
+}
+
+QFont WindowFont()
+{
+    QFont font = SystemDialogFont();
+    // Qt would stand in for a missing family with whatever it finds first, often a serif one.
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.contains(font.family(), Qt::CaseInsensitive)) {
+        for (const QString& family : SansSerifFamilies())
+            if (installed.contains(family, Qt::CaseInsensitive)) {
+                font.setFamily(family);
+                break;
+            }
+    }
+    font.setStyleHint(QFont::SansSerif);
+    return font;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,6 +621,28 @@ bool FolderTakesFiles(const QString& folder)
             return false;
     }
     return false;
+#else
+    return info.isWritable();
+#endif
+}
+
+bool FileTakesWrites(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+#ifdef Q_OS_WIN
+    if (!info.isWritable()) // the read-only attribute
+        return false;
+    // Opening changes nothing; every sharing mode, so that a reader elsewhere does not count.
+    const HANDLE h = CreateFileW(ToWide(info.absoluteFilePath()).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        // A file another program holds open is not one this user may not change.
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return true;
 #else
     return info.isWritable();
 #endif

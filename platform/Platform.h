@@ -4,6 +4,7 @@
 #include <optional>
 #include <QChar>
 #include <QDateTime>
+#include <QFont>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -210,8 +211,27 @@ QString UserName();
 QString UserLanguageAbbreviation();
 // The abbreviation for a given locale (the table behind UserLanguageAbbreviation on Linux).
 QString LanguageAbbreviation(const QLocale& locale);
-// Replaces the user's locale (std::nullopt restores the system's).
+// The language the user's windows speak: on Windows the user's display language, elsewhere the
+// language of the locale's messages (LANGUAGE, LC_MESSAGES, LANG). QLocale::AnyLanguage when the
+// system does not tell.
+QLocale::Language DisplayLanguage();
+// Replaces the user's locale, and with it the display language (std::nullopt restores the system's).
 void SetUserLocale(std::optional<QLocale> locale);
+
+// ---------------------------------------------------------------------------------------------
+// Window font
+
+// The font the system draws its dialogs in: on Windows the message font of the non-client
+// metrics (Tahoma, Segoe UI), elsewhere the platform's general font. The family may be one that
+// is not installed for Qt (Wine names Tahoma whether or not its file is there).
+QFont SystemDialogFont();
+// Replaces the system's dialog font (std::nullopt restores the system's).
+void SetSystemDialogFont(std::optional<QFont> font);
+// The font of the program's windows: the system's dialog font where its family is installed,
+// otherwise the same size in the first installed sans-serif family, never a serif stand-in.
+QFont WindowFont();
+// The sans-serif families WindowFont falls back on, in order of preference.
+QStringList SansSerifFamilies();
 
 // ---------------------------------------------------------------------------------------------
 // Screen, time, files
@@ -263,5 +283,9 @@ QString TempFolder();
 // mount, the immutable flag); Windows makes and drops a probe file, since the folder's read-only
 // attribute, which is all Qt looks at, says nothing about the user's access rights.
 bool FolderTakesFiles(const QString& folder);
+// True when this user may change an existing file. Linux asks the system as above; Windows opens
+// the file for writing and closes it again, so that the file's access rights count, not only its
+// read-only attribute. False for a missing file.
+bool FileTakesWrites(const QString& path);
 
 } // namespace Platform

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-  wine64 wine libwine-dev nsis xvfb fonts-dejavu-core xdotool x11-apps imagemagick ninja-build cmake tcl dpkg-dev xz-utils)
+  wine64 wine libwine-dev nsis xvfb fonts-dejavu-core fonts-liberation2 fonts-wine xdotool x11-apps imagemagick ninja-build cmake tcl dpkg-dev xz-utils)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 # NSIS makes a 32-bit setup program: Wine runs it with its 32-bit half (wine32, from i386).

@@ -3,8 +3,8 @@
 # Debian's MinGW-w64 and run under Wine (scripts/test-windows.sh).
 #
 # Qt for Windows is no Debian package: the first run builds qtbase from Debian's own source
-# package of the Qt version the Linux build uses (40 to 60 minutes on 2 cores), once per machine,
-# into a cache folder outside the tree:
+# package of the Qt version the Linux build uses (16 minutes measured on a quiet 2-core machine,
+# far longer beside other work), once per machine, into a cache folder outside the tree:
 #   TQ5_WIN_QT        the Qt for Windows folder (default ~/.cache/tq5report/qt-<version>-mingw64)
 #   TQ5_QT_PREBUILT   a tar.xz of such a folder made earlier; unpacked instead of building
 # SQLite is compiled from the amalgamation of Debian's sqlite3 source package, made once into the
@@ -32,7 +32,7 @@ debian_source() { # <source package> <installed package>
 
 build_qt() {
   local src="$cache/src/qt6-base" work
-  echo "windows: building Qt $qt_version for Windows from Debian's source package into $qt (40 to 60 minutes)" >&2
+  echo "windows: building Qt $qt_version for Windows from Debian's source package into $qt (16 minutes on a quiet 2-core machine)" >&2
   work=$(debian_source qt6-base qt6-base-dev)
   # Two faults of this source: the Windows platform plugin asks for the dynamic OpenGL choice
   # even when OpenGL is off, and the tablet headers are missing from Debian's source (the tablet
@@ -59,6 +59,8 @@ if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
     echo "windows: unpacking $TQ5_QT_PREBUILT into $(dirname "$qt")" >&2
     mkdir -p "$(dirname "$qt")"
     tar -xJf "$TQ5_QT_PREBUILT" -C "$(dirname "$qt")"
+    [ -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ] ||
+      { echo "windows: $TQ5_QT_PREBUILT holds no $(basename "$qt")" >&2; exit 1; }
   else
     build_qt
   fi
@@ -69,6 +71,9 @@ fi
 mkdir -p "$qt/lib/fonts"
 cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf \
   "$qt/lib/fonts/"
+# Wine's Tahoma (fonts-wine), the dialog font Wine names: the tests then measure their windows in
+# the font the installed program draws in under Wine.
+dpkg -L fonts-wine | grep -i '/tahoma[^/]*\.ttf$' | while read -r font; do cp -u "$font" "$qt/lib/fonts/"; done
 
 # Qt's German and French words (buttons of message boxes, file dialogs), where the Windows Qt looks.
 mkdir -p "$qt/translations"
@@ -110,6 +115,8 @@ if [ -z "${WINEPREFIX:-}" ]; then
     echo "windows: making the build's Wine prefix $WINEPREFIX" >&2
     rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
     WINEDEBUG=-all wineboot -i >/dev/null 2>&1
+    . scripts/wine-prefix.sh
+    wine_own_folders
     wineserver -w
     WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1 || { echo "windows: Wine does not start in $WINEPREFIX" >&2; exit 1; }
     touch "$WINEPREFIX/.tq5-ready"

@@ -2,10 +2,12 @@
 # ($WINEPREFIX) with drives as a user's computer shows them.
 #   wine_fresh_prefix LETTER:FOLDER ...   each folder becomes a removable drive under its letter
 #                                         (a folder that does not exist: a card reader standing empty)
+#   wine_own_folders                      the user's Documents, Desktop, ... as folders of the prefix
 wine_fresh_prefix() {
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  wine_own_folders
   local map letter
   for map in "$@"; do
     letter=${map%%:*}
@@ -22,5 +24,17 @@ wine_fresh_prefix() {
     letter=${map%%:*}
     grep -q "\"$letter:\"=\"floppy\"" <<<"$drives" ||
       { echo "wine-prefix: drive $letter: is not removable in $WINEPREFIX" >&2; return 1; }
+  done
+}
+
+# Wine links the user's Documents, Desktop, Music, ... to the host's home (Documents to the home
+# itself when there is no documents folder there), so that a program's "TQ5Report" folder would land
+# in the home of whoever runs the tests. Each link becomes an empty folder inside the prefix.
+wine_own_folders() {
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm -f "$link" && mkdir -p "$link"
+    fi
   done
 }

@@ -116,7 +116,25 @@ void LoadSettings()
         Platform::PreferDriveLetter(DataDrive, DataDriveMedium.root);
     NoProt = ini.ReadBool(u"System"_s, u"NoProt"_s, false);
     // The code becomes part of a file name: only a plain name is taken.
-    Language = CheckedLanguage(ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s), ini.FileName());
+    Language = ini.ValueExists(u"Main"_s, u"Language"_s)
+                   ? CheckedLanguage(ini.ReadString(u"Main"_s, u"Language"_s, u"ENG"_s), ini.FileName())
+                   : FirstStartLanguage();
+}
+
+QString FirstStartLanguage()
+{
+    QString code = u"ENG"_s;
+    switch (Platform::DisplayLanguage()) {
+    case QLocale::German:
+        code = u"DEU"_s;
+        break;
+    case QLocale::French:
+        code = u"FRA"_s;
+        break;
+    default:
+        break;
+    }
+    return RegularFile::Is(LanguageFileName(code)) ? code : u"ENG"_s;
 }
 
 void SaveSettings()

@@ -50,9 +50,14 @@ QString GetSettingsFileName();
 QString GetSpecialFolder(int folderNumber);
 
 // Reads DataDrive (with its medium), NoProt and Language from the settings file; missing or
-// unreadable file: defaults.
+// unreadable file: defaults. A file without a language (the first start) gives
+// FirstStartLanguage().
 void LoadSettings();
-// Writes the three settings; throws TError when the settings file cannot be written.
+// The language of a first start: the user's display language where the program speaks it and its
+// language file is in the data folder (German "DEU", French "FRA"), otherwise "ENG".
+QString FirstStartLanguage();
+// Writes the three settings; throws TError when the settings file cannot be written. Called when
+// the user confirms a setting, at the end of a Windows session and at the end of the run.
 void SaveSettings();
 
 // Chooses the card drive: DataDrive := letter, and DataDriveMedium := the medium on it now (not

@@ -2,8 +2,13 @@
 ; staging folder and calls makensis with:
 ;   /DVERSION=<program version>  /DSTAGE=<staging folder>  /DOUTFILE=<setup program>
 ; Silent with /S (for administrators), /D=<folder> chooses the installation folder.
+; The setup runs as administrator: it makes the data folder below the common application data
+; folder and gives the computer's users the right to change it, so that the database and the
+; settings the program makes there can be written by whoever starts it. It never starts the
+; program itself, which would then make them as the administrator's.
 ; The uninstaller removes the program and its Start-menu entry, never the data folder (the
-; user's database, reports and settings below the common application data folder).
+; user's database, reports and settings), and the maker's folder under Program Files when
+; nothing else is left in it.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -26,7 +31,6 @@ BrandingText "${NAME} ${VERSION}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\TQ5Report.exe"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -52,6 +56,14 @@ Section "Program" SecProgram
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
+  ; The data folder, changeable by every user of the computer: the group Users by its well-known
+  ; SID, which every Windows language knows (its name is "Users", "Benutzer", "Utilisateurs", ...);
+  ; inherited by the files and folders the program makes in it.
+  CreateDirectory "$APPDATA\${COMPANY}\TQ5Report"
+  nsExec::ExecToLog 'icacls "$APPDATA\${COMPANY}\TQ5Report" /grant *S-1-5-32-545:(OI)(CI)M'
+  Pop $0
+  DetailPrint "icacls: $0"
+
   CreateDirectory "$SMPROGRAMS\${NAME}"
   CreateShortcut "$SMPROGRAMS\${NAME}\${NAME}.lnk" "$INSTDIR\TQ5Report.exe"
   CreateShortcut "$SMPROGRAMS\${NAME}\Uninstall ${NAME}.lnk" "$INSTDIR\Uninstall.exe"
@@ -73,6 +85,8 @@ Section "Uninstall"
   !include "${STAGE}.files.nsh"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
+  ; The maker's folder above it, only when it is empty (another program of the maker may live there).
+  RMDir "$PROGRAMFILES64\${COMPANY}"
   Delete "$SMPROGRAMS\${NAME}\${NAME}.lnk"
   Delete "$SMPROGRAMS\${NAME}\Uninstall ${NAME}.lnk"
   RMDir "$SMPROGRAMS\${NAME}"

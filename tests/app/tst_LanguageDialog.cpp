@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<QString>("saved"); // empty: no settings file
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("applied");
-        // The saved language defaults to ENG, which then wins over the German locale.
+        // Without a German language file in the data folder a first start stays English.
         QTest::newRow("German user, first start") << u"de_DE"_s << QString() << u"ENG"_s << u"ENG"_s;
         QTest::newRow("saved language wins") << u"de_DE"_s << u"FRA"_s << u"FRA"_s << u"FRA"_s;
         QTest::newRow("unknown code, French user") << u"fr_FR"_s << u"XYZ"_s << u"FRA"_s << u"XYZ"_s;
@@ -109,9 +109,7 @@ private slots:
         QCOMPARE(Formular(1).Title, u"Essai résistance mécanique étanchéité TRGI2018"_s);
         QCOMPARE(Formular(1).FormName, u"FRM_FR_BDTRGI2008"_s);
         QCOMPARE(m_program->MainFrm()->windowTitle(), u"TQ5 Report 1.075"_s);
-        // The choice reaches the settings file at the end of the run.
-        QCOMPARE(TIniFile(GetSettingsFileName()).ReadString(u"Main"_s, u"Language"_s, {}), u"DEU"_s);
-        m_program.reset();
+        // The choice reaches the settings file at once.
         QCOMPARE(TIniFile(GetSettingsFileName()).ReadString(u"Main"_s, u"Language"_s, {}), u"FRA"_s);
     }
 

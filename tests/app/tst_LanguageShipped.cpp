@@ -664,16 +664,22 @@ private slots:
             QVERIFY(QDir(data).removeRecursively());
         TReadOnlyFolder readOnly(setUp == u"missing"_s ? QFileInfo(data).absolutePath() : data);
         QVERIFY2(readOnly.Works(), "the folder still takes files");
-        // At the first show the database cannot be made or opened; at the end the settings file
-        // and the company data cannot be written.
+        // At the first show neither the settings file nor the database can be written; at the end
+        // the settings file and the company data cannot be written.
         TScriptedDialogs dialogs;
         for (int i = 0; i < 3; ++i)
             dialogs.ExpectMessage();
         StartProgram();
         m_program->MainFrm()->show();
         QTRY_COMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].text,
-                 u"Der Datenordner %1 ist schreibgeschützt."_s.arg(QDir::toNativeSeparators(data)));
+        const QString native = QDir::toNativeSeparators(data);
+        QCOMPARE(
+            dialogs.messages[0].text,
+            u"Ihr Benutzerkonto darf die Datei %1/TQ5Report.INI nicht ändern.\r"
+            u"Ihr Benutzerkonto darf die Datei %1/TQ5Report.DB nicht ändern.\r"
+            u"Bitte wenden Sie sich an Ihren Administrator: Er kann den Benutzern dieses Computers das "
+            u"Recht „Ändern“ für den Ordner %1 geben (oder TQ5 Report erneut installieren)."_s.arg(native)
+                .replace(u"/"_s, QDir::separator()));
         m_program.reset();
         QCOMPARE(dialogs.messages.size(), 3);
         const QString settings = QDir::toNativeSeparators(data + u"/TQ5Report.INI"_s);

@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(dlg.Image1->Picture(), TSettingsFrm::DefaultLogo());
     }
 
-    void typedCompanyNameCountsAtOnceAndIsStoredAtTheEnd()
+    void typedCompanyNameCountsAtOnceAndIsStoredWhenTheDialogCloses()
     {
         auto dlg = std::make_unique<TSettingsFrm>();
         dlg->show();
@@ -314,14 +314,11 @@ private slots:
         QCOMPARE(dlg->Edit1->text(), u"Rohrbau Winter und Soehne GmbH & Co"_s);
         QCOMPARE(CompanyData().name, u"Rohrbau Winter und Soehne GmbH & Co"_s);
 
-        // Closing the dialog stores only the logo choice; the company data wait for the end.
+        // Closing the dialog confirms the company data and the logo choice: they are stored at once.
         dlg->CheckBox3->setChecked(false);
         dlg->close();
         TIniFile file(GetSettingsFileName());
-        QCOMPARE(file.ReadSection(u"FirmenFrm"_s), (QStringList{u"Edit8"_s, u"CheckBox3"_s}));
         QCOMPARE(file.ReadBool(u"FirmenFrm"_s, u"CheckBox3"_s, true), false);
-
-        dlg.reset();
         QCOMPARE(file.ReadString(u"FirmenFrm"_s, u"Edit1"_s, {}), u"Rohrbau Winter und Soehne GmbH & Co"_s);
         QCOMPARE(file.ReadString(u"FirmenFrm"_s, u"Edit4"_s, {}),
                  TSettingsFrm::DefaultCompanyText(u"Edit4"_s));

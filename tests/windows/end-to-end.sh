@@ -2,7 +2,10 @@
 # The setup program end to end under Wine, as an installer's computer would see it: install
 # silently into a fresh prefix, start the installed program under a virtual display, import a card
 # from a drive the prefix maps as removable, write a report PDF that qpdf accepts, end the program
-# through its menu, uninstall silently; the data folder must still be there.
+# through its menu, uninstall silently; the data folder must still be there. On the way: the setup
+# made the data folder, the end of a session (WM_QUERYENDSESSION) saves a report form's defaults
+# (the driver checks it), the uninstaller leaves no empty maker's folder under Program Files, and
+# nothing lands in the home of whoever runs this (the prefix keeps the user's folders).
 # The user's clicks come from a test-only Qt plugin (tests/windows/e2e) the program loads only here.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,7 +20,12 @@ unset QT_PLUGIN_PATH WINEPATH QT_QPA_PLATFORM
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 fail() {
   echo "end-to-end: FAILED: $*" >&2
-  [ -f "$work/out/driver.log" ] && sed 's/^/  driver: /' "$work/out/driver.log" >&2
+  [ -f "$work/out/driver.log" ] && grep -q "session end: answer 1, .* saved" "$work/out/driver.log" || fail "the end of the session saved nothing"
+sed 's/^/  driver: /' "$work/out/driver.log" >&2
+documents=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents/TQ5Report 2>/dev/null || true)
+[ -n "$documents" ] || fail "no documents folder TQ5Report inside the prefix"
+[ "$(ls -d "$HOME/TQ5Report" "$HOME/Documents/TQ5Report" 2>/dev/null || true)" = "$home_before" ] ||
+  fail "the program wrote into the home $HOME"
   wineserver -k 2>/dev/null || true
   exit 1
 }
@@ -26,6 +34,8 @@ step() { echo "end-to-end: $*" >&2; }
 
 step "fresh prefix"
 . scripts/wine-prefix.sh
+# What the program might make in the home of whoever runs this (Wine's Documents were the home).
+home_before=$(ls -d "$HOME/TQ5Report" "$HOME/Documents/TQ5Report" 2>/dev/null || true)
 wine_fresh_prefix "e:$work/card" || fail "no fresh prefix"
 
 step "silent install"
@@ -40,7 +50,7 @@ ls "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TQ5 Re
 step "a card in the removable drive E:, the program told to use it"
 cp resources/demodata/TQ5_0001.DAT "$work/card/"
 data="$WINEPREFIX/drive_c/ProgramData/Kestrom GmbH/TQ5Report"
-mkdir -p "$data"
+[ -d "$data" ] || fail "the setup made no data folder $data"
 printf '[Main]\r\nLanguage=DEU\r\n[System]\r\nDataDrive=E\r\nNoProt=0\r\n' > "$data/TQ5Report.INI"
 
 step "start the installed program under a virtual display"
@@ -57,7 +67,12 @@ rm -rf "$program_dir/generic"
 [ $status -eq 0 ] || fail "the program ended with status $status: $(tail -5 "$work/out/program.txt")"
 grep -q "driver loaded" "$work/out/driver.log" 2>/dev/null || fail "the driver was not loaded"
 grep -q "choose .*Beenden" "$work/out/driver.log" || fail "the program did not end through its menu"
+grep -q "session end: answer 1, .* saved" "$work/out/driver.log" || fail "the end of the session saved nothing"
 sed 's/^/  driver: /' "$work/out/driver.log" >&2
+documents=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents/TQ5Report 2>/dev/null || true)
+[ -n "$documents" ] || fail "no documents folder TQ5Report inside the prefix"
+[ "$(ls -d "$HOME/TQ5Report" "$HOME/Documents/TQ5Report" 2>/dev/null || true)" = "$home_before" ] ||
+  fail "the program wrote into the home $HOME"
 
 step "the report PDF"
 [ -s "$work/out/report.pdf" ] || fail "no report PDF"
@@ -71,6 +86,7 @@ wineserver -w
 sleep 2 # the uninstaller copies itself away and runs from there
 for _ in $(seq 1 30); do [ -e "$program_dir/TQ5Report.exe" ] || break; sleep 1; done
 [ ! -e "$program_dir/TQ5Report.exe" ] || fail "the program is still installed"
+[ ! -e "$WINEPREFIX/drive_c/Program Files/Kestrom GmbH" ] || fail "the maker's empty folder stays under Program Files"
 [ -d "$data" ] && ls "$data"/*.DB >/dev/null 2>&1 || fail "the uninstaller removed the data folder $data"
 wineserver -k 2>/dev/null || true
 step "passed"

@@ -4,13 +4,17 @@
 // never part of the setup program. Once the main window is up it presses what a user presses:
 // "Von Karte laden", answers each question with "Ja" (writing the question into its log), opens the
 // report of the current test, clicks each chart to take the test over, presses "PDF erzeugen",
-// keeps a copy of the PDF and ends the program through "Datei" > "Beenden".
+// keeps a copy of the PDF, ticks "Vorgabe speichern", types an entry and asks the program as
+// Windows does at a log-off whether the session may end (WM_QUERYENDSESSION to the main window):
+// the entry must then be in the settings file. Last it ends the program through "Datei" >
+// "Beenden".
 //   TQ5_E2E_OUT  a folder for the log ("driver.log") and the copy of the PDF ("report.pdf")
 // Exit status 5 tells the script where it got stuck (the log says which step).
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -18,11 +22,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGenericPlugin>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +106,7 @@ private:
         TakeOver,
         WritePdf,
         KeepPdf,
+        SessionEnd,
         Quit,
         Done
     };
@@ -205,6 +216,37 @@ private:
             if (!QFile::copy(pdf, OutFolder() + u"/report.pdf"_s))
                 return Fail(u"cannot copy "_s + pdf);
             Log(u"pdf: "_s + pdf);
+            m_step = SessionEnd;
+            return;
+        }
+        case SessionEnd: {
+            auto* keep = m_form->findChild<QCheckBox*>(u"VorgabeSpeichernCheckBox"_s);
+            QLineEdit* entry = nullptr;
+            for (QLineEdit* edit : m_form->findChildren<QLineEdit*>())
+                if (edit->objectName().startsWith(u"Edit"_s) && edit->isVisible() && edit->isEnabled() &&
+                    !edit->isReadOnly()) {
+                    entry = edit;
+                    break;
+                }
+            if (!keep || !entry || !main)
+                return Fail(u"no \"Vorgabe speichern\" or no entry field on the form"_s);
+            const QString typed = u"E2E-Sitzungsende"_s;
+            keep->setChecked(true);
+            entry->setText(typed);
+            const auto hwnd = reinterpret_cast<HWND>(main->winId());
+            const LRESULT answer = SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            const QString settings = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData")) +
+                                     u"/Kestrom GmbH/TQ5Report/TQ5Report.INI"_s;
+            QFile file(settings);
+            const bool saved = file.open(QIODevice::ReadOnly) && file.readAll().contains(typed.toLatin1());
+            // The log-off does not happen: the program goes on as after a cancelled one.
+            SendMessageW(hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+            Log(u"session end: answer %1, %2 %3 in %4"_s.arg(answer).arg(
+                entry->objectName(), saved ? u"saved"_s : u"NOT saved"_s, settings));
+            if (answer == 0)
+                return Fail(u"the program held up the end of the session"_s);
+            if (!saved)
+                return Fail(u"the end of the session did not save the form's defaults"_s);
             m_form->close();
             m_step = Quit;
             return;
