@@ -95,6 +95,10 @@ const QList<TEntry>& Entries()
         {u"MsgUnknownError", u"Unbekannter Fehler"},
         // The last filter of the file dialogs that open any file.
         {u"MsgAllFiles", u"All files (*)"},
+        // Hard cases told in words: a lock file that is none.
+        {u"MsgLockReplaced", u"Die Sperrdatei %s war keine gewöhnliche Datei und wurde ersetzt."},
+        {u"MsgLockRefused", u"Die Sperrdatei %s ist keine gewöhnliche Datei und lässt sich nicht ersetzen; "
+                            u"das Programm läuft ohne sie."},
     };
     return entries;
 }

@@ -488,6 +488,12 @@ TEXTS = {
     "ERROR DELETE : %s": ("Cannot delete %s", "Impossible de supprimer %s"),
     "Unbekannter Fehler": ("Unknown error", "Erreur inconnue"),
     "All files (*)": ("All files (*)", "Tous les fichiers (*)"),
+    'Die Sperrdatei %s war keine gewöhnliche Datei und wurde ersetzt.':
+        ('The lock file %s was not a regular file and has been replaced.',
+         "Le fichier de verrouillage %s n'était pas un fichier ordinaire et a été remplacé."),
+    'Die Sperrdatei %s ist keine gewöhnliche Datei und lässt sich nicht ersetzen; das Programm läuft ohne sie.':
+        ('The lock file %s is not a regular file and cannot be replaced; the program runs without it.',
+         "Le fichier de verrouillage %s n'est pas un fichier ordinaire et ne peut pas être remplacé ; le programme fonctionne sans lui."),
 }
 
 SECTION = re.compile(r"^\s*\[(.*)\]\s*$")
