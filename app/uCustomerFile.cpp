@@ -2,6 +2,7 @@
 
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/Win1252.h"
 #include "tablestore/TDatabaseFile.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -108,7 +108,7 @@ int ExportCustomers(TTable& customers, const QString& fileName)
     if (here.IsValid() && customers.BookmarkValid(here))
         customers.GotoBookmark(here);
 
-    QSaveFile file(fileName);
+    TSafeFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit())
         throw OwnMessages::FileWriteError(fileName, file.errorString());

@@ -3,14 +3,12 @@
 #include "platform/OwnMessages.h"
 
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/Win1252.h"
 
-#include <filesystem>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -48,10 +46,7 @@ struct TLines
         return out;
     }
 
-    // Writes the whole file under a fresh temporary name beside it (QSaveFile) and puts it in place
-    // in one step, so that a crash or a full disk leaves the old file or the new one, never half of
-    // one, and a link planted beside the file cannot redirect the write. A folder that takes no new
-    // file may still let the file itself be rewritten in place.
+    // The whole file goes in place in one step, never through a link under its name (TSafeFile).
     void Save(const QString& path) const
     {
         QByteArray bytes;
@@ -59,48 +54,7 @@ struct TLines
             bytes += line;
             bytes += "\r\n";
         }
-        if (QFileInfo(path).isSymLink()) {
-            ReplaceLink(path, bytes);
-            return;
-        }
-        // A pipe, a device or a folder under the file's name is not ours to replace.
-        if (QFileInfo::exists(path) && !RegularFile::Is(path))
-            throw OwnMessages::FileWriteError(path, OwnMessages::DefaultText(u"MsgNotRegular"_s));
-        QSaveFile out(path);
-        out.setDirectWriteFallback(true);
-        if (!out.open(QIODevice::WriteOnly))
-            throw OwnMessages::FileWriteError(path, out.errorString());
-        if (QFile::exists(path))
-            out.setPermissions(QFile::permissions(path));
-        // What stays in the write buffer and fails to reach the disk is seen by flush only: commit
-        // would put a cut-off file in place.
-        if (out.write(bytes) != bytes.size() || !out.flush() || !out.commit()) {
-            const QString error = out.errorString();
-            out.cancelWriting();
-            throw OwnMessages::FileWriteError(path, error);
-        }
-    }
-
-    // A link under the file's name is never written through, since it may name any file of the
-    // user's (a copy of a system file, another program's settings). It was read; now it gives way
-    // to a file of our own, put in its place in one step. A folder that takes no new file keeps
-    // the link and refuses the write.
-    static void ReplaceLink(const QString& path, const QByteArray& bytes)
-    {
-        QTemporaryFile out(QFileInfo(path).absolutePath() + u"/.tq5ini-XXXXXX"_s);
-        if (!out.open())
-            throw OwnMessages::FileWriteError(path, out.errorString());
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                           QFile::ReadGroup | QFile::ReadOther);
-        if (out.write(bytes) != bytes.size() || !out.flush())
-            throw OwnMessages::FileWriteError(path, out.errorString());
-        out.close();
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(out.fileName().toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), ec);
-        if (ec)
-            throw OwnMessages::FileWriteError(path, QString::fromLocal8Bit(ec.message()));
-        out.setAutoRemove(false);
+        SafeFile::Write(path, bytes);
     }
 
     // The name of a section header line, or a null text for any other line.

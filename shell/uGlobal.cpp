@@ -3,6 +3,7 @@
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "shell/TMessageCatalogue.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -337,7 +337,7 @@ void WriteReportList(const QString& folder, const QList<TReportFile>& entries)
     for (const TReportFile& entry : entries)
         bytes += entry.name.toUtf8() + '\t' + QByteArray::number(entry.size) + '\t' +
                  QByteArray::number(entry.modified) + '\n';
-    QSaveFile file(ReportListPath(folder));
+    TSafeFile file(ReportListPath(folder));
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
         file.commit();
 }
