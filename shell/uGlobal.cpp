@@ -122,6 +122,7 @@ void LoadSettings()
 void SaveSettings()
 {
     TIniFile ini(GetSettingsFileName());
+    ini.BeginGroup();
     ini.WriteString(u"System"_s, u"DataDrive"_s, QString(DataDrive));
     // The medium goes beside the letter; a letter without a known medium leaves no stale one behind.
     if (DataDriveMedium.Known()) {
@@ -134,6 +135,7 @@ void SaveSettings()
     }
     ini.WriteBool(u"System"_s, u"NoProt"_s, NoProt);
     ini.WriteString(u"Main"_s, u"Language"_s, Language);
+    ini.EndGroup();
 }
 
 TCardMedium MediumOnDrive(QChar letter)
