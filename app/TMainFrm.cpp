@@ -174,7 +174,7 @@ void TMainFrm::FormShow()
 
 void TMainFrm::FormDestroy()
 {
-    Guarded(this, [&] { SaveSettings(); });
+    GuardedAtEnd([&] { SaveSettings(); }, true);
 }
 
 void TMainFrm::InitLanguageList()

@@ -91,17 +91,24 @@ QStringList SplitString(const QString& text, QChar delimiter)
     return fields;
 }
 
-int ExportCustomers(TTable& customers, const QString& fileName)
+int ExportCustomers(TTable& customers, const QString& fileName, TReplacedCharacters* replaced)
 {
     const TBookmark here = customers.GetBookmark();
     QByteArray bytes;
     int lines = 0;
+    TReplacedCharacters lost;
     customers.First();
     while (!customers.Eof()) {
         QStringList values;
         for (const QString& field : kFields)
             values.append(customers.FieldByName(field).AsString());
-        bytes += Win1252::Encode(values.join(u';')) + "\r\n";
+        // No byte the set leaves undefined either: the import refuses files that hold one.
+        qsizetype count = 0;
+        bytes += Win1252::EncodeDefined(values.join(u';'), &count) + "\r\n";
+        if (count > 0) {
+            lost.count += count;
+            lost.customers.append(values[0]);
+        }
         ++lines;
         customers.Next();
     }
@@ -112,6 +119,8 @@ int ExportCustomers(TTable& customers, const QString& fileName)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit())
         throw OwnMessages::FileWriteError(fileName, file.errorString());
+    if (replaced)
+        *replaced = lost;
     return lines;
 }
 

@@ -131,7 +131,9 @@ public:
 private:
     Q_NEVER_INLINE void EncodedText(int row, int column, QStringView text)
     {
-        const QByteArray encoded = Win1252::Encode(text);
+        // The worksheet declares code page 1252: a byte that page leaves undefined would make a
+        // reader that trusts the declaration refuse the whole file.
+        const QByteArray encoded = Win1252::EncodeDefined(text);
         const qsizetype bytes = encoded.size();
         if (bytes > MaxTextBytes)
             throw OwnMessages::Error(

@@ -1,5 +1,6 @@
 #include "app/TApplicationStart.h"
 #include "app/TMainFrm.h"
+#include "app/TSettingsFrm.h"
 #include "app/uInstanceGuard.h"
 #include "app/uShippedFiles.h"
 #include "dialogs/TDebugFrm.h"
@@ -465,6 +466,35 @@ private slots:
         QVERIFY2(last.contains(u"TQ5Report.INI"_s) &&
                      last.contains(u"Ein Teil des Pfades ist eine Datei, kein Ordner."_s),
                  qPrintable(last));
+    }
+
+    // At the end the company data and the settings go into the settings file one after the other;
+    // when it cannot be written (a full disk, here a folder under its name) the user hears it once.
+    void settingsThatCannotBeSavedAreToldOnce()
+    {
+        TTestHome home;
+        const QString settings = SettingsFile(home, u"tst_app"_s);
+        QVERIFY(WriteAll(settings, "[Main]\r\nLanguage=DEU\r\n"));
+        TScriptedDialogs dialogs;
+        for (int i = 0; i < 3; ++i)
+            dialogs.ExpectMessage();
+        const int status = RunProgramWith([&](TMainFrm& main) {
+            auto* company = qobject_cast<TSettingsFrm*>(Windows::Find(u"SettingsFrm"_s));
+            company->Edit1->setText(u"Neue Firma"_s);
+            DataDrive = u'F';
+            QVERIFY(QFile::remove(settings));
+            QVERIFY(QDir().mkpath(settings));
+            main.Quit1->trigger();
+        });
+        QCOMPARE(status, 0);
+        QStringList said;
+        for (const auto& m : dialogs.messages)
+            said.append(m.text);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QDir::toNativeSeparators(settings)) &&
+                     said[0].contains(u"An dieser Stelle liegt ein Ordner, keine Datei."_s),
+                 qPrintable(said[0]));
+        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
     }
 
 #ifdef TQ5_MENU_QUIT
