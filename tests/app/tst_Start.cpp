@@ -118,6 +118,20 @@ class TStartTest : public QObject
         return status;
     }
 
+    // The program as main runs it, with the check for a running one; a program that does start
+    // runs until its window closes, which is closed then.
+    int RunWholeProgram()
+    {
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"MainFrm"_s && w->isVisible())
+                    w->close();
+        });
+        closer.start(200);
+        return RunProgram();
+    }
+
 #ifdef TQ5_MENU_QUIT
     // The real program in its own process, with a fresh home, ended through its menu.
     static void RunBinary(const QString& program, const TTestHome& home)
@@ -312,15 +326,7 @@ private slots:
 
         TScriptedDialogs dialogs;
         dialogs.ExpectMessage();
-        // A second program that did start would run until its window closes: close it then.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == u"MainFrm"_s && w->isVisible())
-                    w->close();
-        });
-        closer.start(200);
-        QCOMPARE(RunProgram(), 1);
+        QCOMPARE(RunWholeProgram(), 1);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].text,
                  u"TQ5 Report est déjà en cours d'exécution.\rSa fenêtre a été mise au premier plan."_s);
@@ -381,14 +387,7 @@ private slots:
         TScriptedDialogs dialogs;
         if (!told.isEmpty())
             dialogs.ExpectMessage();
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == u"MainFrm"_s && w->isVisible())
-                    w->close();
-        });
-        closer.start(200);
-        QCOMPARE(RunProgram(), 0);
+        QCOMPARE(RunWholeProgram(), 0);
         if (watch)
             QVERIFY2(!watch->Unblocked(), "the start waited on the pipe");
         QStringList said;
