@@ -17,6 +17,7 @@
 #include "platform/TIniFile.h"
 #include "reports/page/TPageBuilder.h"
 #include "reports/TReportMasterFrm.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
 #include "shell/uQtTranslation.h"
@@ -127,18 +128,25 @@ QList<QWidget*> TApplicationStart::CreatedWindows() const
     return out;
 }
 
-void TellAlreadyRunning(bool broughtForward)
+namespace {
+
+// An own message in the saved language before any window exists. Only read: the settings for the
+// language, its file for the words, Qt's for the button.
+QString StartText(const QString& name, const QStringList& args = {})
 {
-    // Only read: the settings for the language, its file for the words, Qt's for the button.
     LoadSettings();
     InstallQtTranslation(Language);
     const TIniFile file(LanguageFileName(Language));
-    auto text = [&](const QString& name) {
-        return file.ReadString(u"LangResFrm"_s, name, OwnMessages::DefaultText(name));
-    };
-    QString message = text(u"MsgAlreadyRunning"_s);
+    return FormatPattern(file.ReadString(u"LangResFrm"_s, name, OwnMessages::DefaultText(name)), args);
+}
+
+} // namespace
+
+void TellAlreadyRunning(bool broughtForward)
+{
+    QString message = StartText(u"MsgAlreadyRunning"_s);
     if (broughtForward)
-        message += u'\r' + text(u"MsgAlreadyRunning2"_s);
+        message += u'\r' + StartText(u"MsgAlreadyRunning2"_s);
     Dialogs::Information(nullptr, u"TQ5 Report"_s, message);
 }
 
@@ -153,6 +161,9 @@ int RunProgram()
     }
     // As an installer would: the language and demonstration files that the data folder lacks.
     InstallShippedFiles();
+    // What was done with a lock file that was none, in the words of the language files just made.
+    if (!instance.Notice().isEmpty())
+        Dialogs::Information(nullptr, u"TQ5 Report"_s, StartText(instance.Notice(), instance.NoticeArgs()));
     TApplicationStart program;
     program.Start();
     instance.OnBringForward = [&program] {

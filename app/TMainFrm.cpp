@@ -186,7 +186,7 @@ void TMainFrm::FormShow()
 
 void TMainFrm::FormDestroy()
 {
-    Guarded(this, [&] { SaveSettings(); });
+    GuardedAtEnd([&] { SaveSettings(); }, true);
 }
 
 void TMainFrm::SessionEnds()

@@ -377,15 +377,17 @@ void TSettingsFrm::FormHide()
 
 void TSettingsFrm::FormDestroy()
 {
-    Guarded(nullptr, [&] { SaveCompanyData(); });
+    GuardedAtEnd([&] { SaveCompanyData(); }, false);
 }
 
 void TSettingsFrm::SaveCompanyData()
 {
     TIniFile file(GetSettingsFileName());
+    file.BeginGroup();
     for (QLineEdit* edit : {Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         file.WriteString(kSection, edit->objectName(), edit->text());
     file.WriteBool(kSection, u"CheckBox3"_s, CheckBox3->isChecked());
+    file.EndGroup();
 }
 
 void TSettingsFrm::OKButtonClick()
@@ -530,8 +532,19 @@ void TSettingsFrm::Button7Click()
 
 void TSettingsFrm::ExportCustomers(const QString& fileName)
 {
-    ::ExportCustomers(*TQ5Database()->KundenTable, fileName);
-    Dialogs::Information(this, kTitle, Msg(u"Label9"_s));
+    TReplacedCharacters replaced;
+    ::ExportCustomers(*TQ5Database()->KundenTable, fileName, &replaced);
+    QString text = Msg(u"Label9"_s);
+    if (replaced.count > 0) {
+        // The customers by number, as many as a message box holds.
+        QStringList shown = replaced.customers.mid(0, 10);
+        if (replaced.customers.size() > shown.size())
+            shown.append(u"\u2026"_s);
+        text += u'\r' + MsgF(u"MsgExportReplaced"_s,
+                             {QString::number(replaced.count), QString::number(replaced.customers.size()),
+                              shown.join(u", "_s)});
+    }
+    Dialogs::Information(this, kTitle, text);
 }
 
 void TSettingsFrm::ImportCustomers(const QString& fileName)

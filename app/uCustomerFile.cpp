@@ -2,6 +2,7 @@
 
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/Win1252.h"
 #include "tablestore/TDatabaseFile.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -91,27 +91,36 @@ QStringList SplitString(const QString& text, QChar delimiter)
     return fields;
 }
 
-int ExportCustomers(TTable& customers, const QString& fileName)
+int ExportCustomers(TTable& customers, const QString& fileName, TReplacedCharacters* replaced)
 {
     const TBookmark here = customers.GetBookmark();
     QByteArray bytes;
     int lines = 0;
+    TReplacedCharacters lost;
     customers.First();
     while (!customers.Eof()) {
         QStringList values;
         for (const QString& field : kFields)
             values.append(customers.FieldByName(field).AsString());
-        bytes += Win1252::Encode(values.join(u';')) + "\r\n";
+        // No byte the set leaves undefined either: the import refuses files that hold one.
+        qsizetype count = 0;
+        bytes += Win1252::EncodeDefined(values.join(u';'), &count) + "\r\n";
+        if (count > 0) {
+            lost.count += count;
+            lost.customers.append(values[0]);
+        }
         ++lines;
         customers.Next();
     }
     if (here.IsValid() && customers.BookmarkValid(here))
         customers.GotoBookmark(here);
 
-    QSaveFile file(fileName);
+    TSafeFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit())
         throw OwnMessages::FileWriteError(fileName, file.errorString());
+    if (replaced)
+        *replaced = lost;
     return lines;
 }
 

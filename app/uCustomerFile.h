@@ -16,10 +16,18 @@ class TTable;
 // a, b; ";a" gives "", a). Double quotes are ordinary characters.
 QStringList SplitString(const QString& text, QChar delimiter = u';');
 
+// The characters an export had to write as "?", since Windows-1252 has none for them.
+struct TReplacedCharacters
+{
+    qsizetype count = 0;
+    QStringList customers; // the customer numbers (KN) of the lines that hold them, in file order
+};
+
 // Writes the customers of the table, first to last in its current order, to the file (created or
 // replaced; a file that cannot be written is left as it was). The current customer stays current.
-// Returns the number of lines. Throws TError naming the file.
-int ExportCustomers(TTable& customers, const QString& fileName);
+// Returns the number of lines; replaced, when given, tells which characters became "?". Throws
+// TError naming the file.
+int ExportCustomers(TTable& customers, const QString& fileName, TReplacedCharacters* replaced = nullptr);
 
 // Appends one customer per line of the file until its end or its first line that holds only blanks
 // and control characters. KN, K1..K5 come from the fields 1 to 6 of the line as far as it has them;

@@ -7,6 +7,7 @@
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -361,7 +361,7 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
             const QByteArray bytes = CustomerFileBytes(text(u"KN"), text(u"K1"), text(u"K2"), text(u"K3"),
                                                        text(u"K4"), text(u"K5"));
             const QString path = root + u"TQ5_"_s + QString::number(n) + u".DAT"_s;
-            QSaveFile file(path);
+            TSafeFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
                 !file.commit())
                 throw OwnMessages::FileWriteError(path, file.errorString());

@@ -5,6 +5,7 @@
 #include "card/MeasurementFile.h"
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +80,7 @@ struct TCardImport::TReadings
     qint64 rows = 0;
     // Rows of the readings table, attached to the new test through the link.
     std::unique_ptr<TBulkAppender> table;
-    std::unique_ptr<QSaveFile> logger;
+    std::unique_ptr<TSafeFile> logger;
 };
 
 TCardImport::TCardImport() = default;
@@ -248,7 +248,7 @@ void TCardImport::OpenReadings(const TMessdaten& messdaten)
     } else if (rd.kind != TReadings::TKind::Drop) {
         const QString path =
             GetDataFolder() + u'/' + LoggerFileName(rd.collector.StartDate(), rd.collector.StartTime());
-        rd.logger = std::make_unique<QSaveFile>(path);
+        rd.logger = std::make_unique<TSafeFile>(path);
         if (!rd.logger->open(QIODevice::WriteOnly))
             throw OwnMessages::FileWriteError(path, rd.logger->errorString());
     }

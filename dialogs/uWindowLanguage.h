@@ -24,8 +24,8 @@ QString CaptionOf(const QObject* control);
 void SetCaptionOf(QObject* control, const QString& caption);
 
 // Translates one window from the language file of the code. The title comes from the key
-// object name + "Caption" (default: the object name) and is always written back; every control key
-// comes from the file with the control's current caption as default and is written only when the
+// object name + "Caption" (default: the object name) and is written back unless the file holds it so; every
+// control key comes from the file with the control's current caption as default and is written only when the
 // file lacks it. A file that cannot be written still gives what it holds. The catalogue window
 // shows the message catalogue: translating it loads the catalogue, which it follows.
 void TranslateForm(QWidget* window, const QString& code);

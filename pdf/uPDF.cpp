@@ -2,6 +2,7 @@
 
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/Win1252.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 #include <zlib.h>
 
 namespace {
@@ -872,7 +872,7 @@ void TPrintPDF::FinishDocument()
     m_object.clear();
     m_pixels.clear();
 
-    QSaveFile file(FileName);
+    TSafeFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_output) != m_output.size() || !file.flush() ||
         !file.commit()) {
         const QString reason = file.errorString();

@@ -101,6 +101,15 @@ const QList<TEntry>& Entries()
         {u"MsgUnknownError", u"Unbekannter Fehler"},
         // The last filter of the file dialogs that open any file.
         {u"MsgAllFiles", u"All files (*)"},
+        // Hard cases told in words: a lock file that is none, characters that became "?", a repair
+        // without room.
+        {u"MsgLockReplaced", u"Die Sperrdatei %s war keine gewöhnliche Datei und wurde ersetzt."},
+        {u"MsgLockRefused", u"Die Sperrdatei %s ist keine gewöhnliche Datei und lässt sich nicht ersetzen; "
+                            u"das Programm läuft ohne sie."},
+        {u"MsgExportReplaced",
+         u"%s Zeichen, die es in Windows-1252 nicht gibt, wurden als \"?\" geschrieben, bei %s Kunden: %s"},
+        {u"MsgDbRepairFull", u"Der Datenträger ist voll: für die Reparatur der Datenbankdatei %s ist kein "
+                             u"Platz. Die Datei bleibt unverändert."},
     };
     return entries;
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QStringList>
 
 // An INI file read and written like the Windows profile functions do it: sections and keys are
 // found without regard to case and surrounding blanks, values are read with surrounding blanks
 // removed, the file is single-byte Windows-1252 text with CR LF line ends, and every section, key,
-// comment and line the program did not touch is kept as it was. The file is opened and closed
-// around each call; no handle stays open between calls, and the first write creates it.
+// comment and line the program did not touch is kept as it was. No handle stays open between
+// calls, and the first write creates the file.
+//
+// One object reads and splits the file once: further calls use what it read as long as the file
+// on disk has not changed meanwhile. A write that changes nothing (the key holds that value
+// already) writes nothing; any other write puts the whole file in place at once, or, between
+// BeginGroup and EndGroup, once at EndGroup.
 //
 // Reading never fails: a missing, unreadable or garbled file reads as far as it makes sense and
 // gives the defaults elsewhere; so does a pipe, a device or a folder under the file's name, which
@@ -19,6 +25,9 @@ class TIniFile
 {
 public:
     explicit TIniFile(QString path);
+    ~TIniFile();
+    TIniFile(const TIniFile& other);
+    TIniFile& operator=(const TIniFile& other);
 
     const QString& FileName() const { return m_path; }
 
@@ -42,6 +51,20 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
+    // Between these the file is read once (at the first call that needs it) and not looked at
+    // again, and the writes collect until EndGroup puts the file in place once, when anything
+    // changed. EndGroup throws as a write does; an object destroyed inside a group drops what the
+    // group wrote. Groups nest; the outermost EndGroup writes.
+    void BeginGroup();
+    void EndGroup();
+
 private:
+    struct TLines;
+    TLines& Lines() const;
+    void Changed();
+
     QString m_path;
+    mutable std::unique_ptr<TLines> m_lines;
+    int m_group = 0;
+    bool m_dirty = false;
 };

@@ -50,6 +50,42 @@ QByteArray Encode(QStringView text)
     return out;
 }
 
+QByteArray EncodeDefined(QStringView text, qsizetype* replaced)
+{
+    QByteArray out;
+    out.resize(text.size());
+    char* p = out.data();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            *p++ = '?';
+            ++count;
+            continue;
+        }
+        char b = EncodeChar(c);
+        switch (static_cast<unsigned char>(b)) {
+        case 0x81:
+        case 0x8D:
+        case 0x8F:
+        case 0x90:
+        case 0x9D:
+            b = '?';
+            break;
+        default:
+            break;
+        }
+        if (b == '?' && c != u'?')
+            ++count;
+        *p++ = b;
+    }
+    out.resize(p - out.data());
+    if (replaced)
+        *replaced = count;
+    return out;
+}
+
 QString Decode(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

@@ -10,6 +10,10 @@
 namespace Win1252 {
 QByteArray Encode(QStringView text);
 QString Decode(QByteArrayView bytes);
+// As Encode, but no byte the set leaves undefined either: U+0081, U+008D, U+008F, U+0090 and
+// U+009D become "?" as well, for readers that trust the code page a file declares. replaced, when
+// given, gets the number of characters that became "?" (a "?" of the text itself is no such).
+QByteArray EncodeDefined(QStringView text, qsizetype* replaced = nullptr);
 // The byte of one character, or '?' when the set has none.
 char EncodeChar(QChar c);
 QChar DecodeChar(unsigned char b);

@@ -10,6 +10,7 @@
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/PlatformMail.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "reports/page/ReportPdf.h"
@@ -33,7 +34,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -913,7 +913,7 @@ void TReportMasterFrm::PDFSaveAsBitBtnClick()
         PdfPageOffset = 0;
         SaveReportPdf(this, staged);
         QFile source(staged);
-        QSaveFile file(target);
+        TSafeFile file(target);
         const bool written = source.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly) &&
                              file.write(source.readAll()) == source.size() && file.commit();
         if (!written)

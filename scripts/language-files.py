@@ -538,6 +538,18 @@ TEXTS = {
     "ERROR DELETE : %s": ("Cannot delete %s", "Impossible de supprimer %s"),
     "Unbekannter Fehler": ("Unknown error", "Erreur inconnue"),
     "All files (*)": ("All files (*)", "Tous les fichiers (*)"),
+    'Der Datenträger ist voll: für die Reparatur der Datenbankdatei %s ist kein Platz. Die Datei bleibt unverändert.':
+        ('The medium is full: there is no room to repair database file %s. The file is left unchanged.',
+         "Le support est plein : il n'y a pas de place pour réparer le fichier de base de données %s. Le fichier reste inchangé."),
+    '%s Zeichen, die es in Windows-1252 nicht gibt, wurden als "?" geschrieben, bei %s Kunden: %s':
+        ('%s characters that Windows-1252 does not have were written as "?", in %s customers: %s',
+         '%s caractères absents de Windows-1252 ont été écrits comme « ? », chez %s clients : %s'),
+    'Die Sperrdatei %s war keine gewöhnliche Datei und wurde ersetzt.':
+        ('The lock file %s was not a regular file and has been replaced.',
+         "Le fichier de verrouillage %s n'était pas un fichier ordinaire et a été remplacé."),
+    'Die Sperrdatei %s ist keine gewöhnliche Datei und lässt sich nicht ersetzen; das Programm läuft ohne sie.':
+        ('The lock file %s is not a regular file and cannot be replaced; the program runs without it.',
+         "Le fichier de verrouillage %s n'est pas un fichier ordinaire et ne peut pas être remplacé ; le programme fonctionne sans lui."),
 }
 
 SECTION = re.compile(r"^\s*\[(.*)\]\s*$")

@@ -3,6 +3,7 @@
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "shell/TMessageCatalogue.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -140,6 +140,7 @@ QString FirstStartLanguage()
 void SaveSettings()
 {
     TIniFile ini(GetSettingsFileName());
+    ini.BeginGroup();
     ini.WriteString(u"System"_s, u"DataDrive"_s, QString(DataDrive));
     // The medium goes beside the letter; a letter without a known medium leaves no stale one behind.
     if (DataDriveMedium.Known()) {
@@ -152,6 +153,7 @@ void SaveSettings()
     }
     ini.WriteBool(u"System"_s, u"NoProt"_s, NoProt);
     ini.WriteString(u"Main"_s, u"Language"_s, Language);
+    ini.EndGroup();
 }
 
 TCardMedium MediumOnDrive(QChar letter)
@@ -355,7 +357,7 @@ void WriteReportList(const QString& folder, const QList<TReportFile>& entries)
     for (const TReportFile& entry : entries)
         bytes += entry.name.toUtf8() + '\t' + QByteArray::number(entry.size) + '\t' +
                  QByteArray::number(entry.modified) + '\n';
-    QSaveFile file(ReportListPath(folder));
+    TSafeFile file(ReportListPath(folder));
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
         file.commit();
 }

@@ -5,8 +5,6 @@
 #include "platform/TIniFile.h"
 #include "shell/uGlobal.h"
 
-#include <QSet>
-
 using namespace Qt::StringLiterals;
 
 QStringList OfferedLanguages()
@@ -48,38 +46,28 @@ QString LanguageFileName(const QString& code)
 TSectionTexts TranslateSection(const QString& code, const QString& section, const QStringList& keys,
                                const QStringList& shown)
 {
+    // One reading of the file for the window, and one write at its end when a key was missing
+    // or the title key was not as read; a file that already holds everything is not written.
     TIniFile file(LanguageFileName(code));
-    // Once a write has failed (read-only file or folder) the rest of the section is only read.
-    bool writable = true;
-    auto write = [&](const QString& key, const QString& value) {
-        if (!writable)
-            return;
-        try {
-            file.WriteString(section, key, value);
-        } catch (const TError& e) {
-            // The texts still come from what the file holds; the note says why it did not grow.
-            qWarning("%s", qUtf8Printable(e.message()));
-            writable = false;
-        }
-    };
+    file.BeginGroup();
 
     TSectionTexts out;
     const QString titleKey = section + "Caption"_L1;
     out.title = file.ReadString(section, titleKey, section);
-    write(titleKey, out.title);
-
-    QSet<QString> present;
-    for (const QString& key : file.ReadSection(section))
-        present.insert(key.trimmed().toUpper());
+    file.WriteString(section, titleKey, out.title);
 
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString& key = keys[i];
         const QString text = file.ReadString(section, key, shown.value(i));
-        if (!present.contains(key.toUpper())) {
-            write(key, text);
-            present.insert(key.toUpper());
-        }
+        if (!file.ValueExists(section, key))
+            file.WriteString(section, key, text);
         out.texts.append(text);
+    }
+    try {
+        file.EndGroup();
+    } catch (const TError& e) {
+        // The texts still come from what the file holds; the note says why it did not grow.
+        qWarning("%s", qUtf8Printable(e.message()));
     }
     return out;
 }

@@ -24,9 +24,9 @@ QString CheckedLanguage(const QString& code, const QString& source);
 QString LanguageFileName(const QString& code);
 
 // One section of a language file read the way a window takes its captions: the title comes from
-// the key section + "Caption" (default: the section's name) and is always written back; each key,
-// in order, comes from the file with its text shown now (shown, same order) as default and is
-// written only when the file lacks it. A file that cannot be written still gives what it holds.
+// the key section + "Caption" (default: the section's name) and is written back unless the file holds it so
+// already; each key, in order, comes from the file with its text shown now (shown, same order) as default and
+// is written only when the file lacks it. A file that cannot be written still gives what it holds.
 struct TSectionTexts
 {
     QString title;

@@ -6,12 +6,14 @@
 // and takes its place only when it is complete and passes the checks, so that a repair stopped
 // at any moment leaves the damaged file as it was.
 
+#include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
 #include "platform/TError.h"
 #include "tablestore/StoreSql.h"
 #include "tablestore/TDatabaseFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +61,28 @@ bool ReplaceFile(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), ec);
     return !ec;
+}
+
+// Copies a file for the repair; false when it could not, and then full tells whether the medium
+// had no room for the copy (no space left, or the file may grow no further).
+bool CopyForRepair(const QString& from, const QString& to, bool* full)
+{
+    QFile in(from), out(to);
+    // Unbuffered: the system's error of a failed write is still there when the write returns.
+    if (!in.open(QIODevice::ReadOnly) ||
+        !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();) {
+        errno = 0;
+        if (out.write(chunk) != chunk.size()) {
+            const int error = errno;
+            const QStorageInfo medium(QFileInfo(to).absolutePath());
+            *full = error == ENOSPC || error == EFBIG ||
+                    (medium.isValid() && medium.bytesAvailable() < in.size() - in.pos() + chunk.size());
+            return false;
+        }
+    }
+    return in.error() == QFileDevice::NoError;
 }
 
 struct TStmt
@@ -433,8 +458,12 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
     RemoveDatabaseFile(fresh);
 
     // The damaged copy is taken first and as it is; the repair reads only the copy.
-    if (!QFile::copy(path, damaged) || (QFileInfo::exists(wal) && !QFile::copy(wal, damaged + u"-wal"_s))) {
+    bool full = false;
+    if (!CopyForRepair(path, damaged, &full) ||
+        (QFileInfo::exists(wal) && !CopyForRepair(wal, damaged + u"-wal"_s, &full))) {
         RemoveDatabaseFile(damaged);
+        if (full)
+            throw OwnMessages::Error(u"MsgDbRepairFull"_s, {Native(path)});
         throw TError(u"MsgDbCannotCopy"_s,
                      u"Database file '%1' cannot be copied for the repair"_s.arg(Native(path)),
                      {Native(path)});
@@ -455,8 +484,15 @@ TDatabaseFile::TRepairResult TDatabaseFile::Repair(const QString& path, const QL
         if (!sound)
             throw TRepairFailed(u"Database file '%1' could not be repaired (%2); it is kept unchanged"_s.arg(
                 Native(path), problem));
-    } catch (...) {
+    } catch (const TError& e) {
         // Nothing is lost: the damaged file stays under its own name.
+        RemoveDatabaseFile(fresh);
+        RemoveDatabaseFile(damaged);
+        // The repaired copy found no room: that is what the user must hear, not the copy's name.
+        if (e.entry() == u"MsgDbFull"_s)
+            throw OwnMessages::Error(u"MsgDbRepairFull"_s, {Native(path)});
+        throw;
+    } catch (...) {
         RemoveDatabaseFile(fresh);
         RemoveDatabaseFile(damaged);
         throw;

@@ -10,6 +10,7 @@
 #include "dialogs/WindowRegistry.h"
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
+#include "platform/SafeFile.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "views/TCardWindowReport.h"
@@ -20,7 +21,6 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QStackedLayout>
 
@@ -227,7 +227,7 @@ void TDemoDataFrm::Button2Click()
         const QString root = CardRoot();
         for (int p = first; p <= first + customers - 1; ++p) {
             const QString path = root + u"TQ5_"_s + Number(p).rightJustified(4, u'0') + u".DAT"_s;
-            QSaveFile file(path);
+            TSafeFile file(path);
             if (!file.open(QIODevice::WriteOnly))
                 throw OwnMessages::FileWriteError(path, file.errorString());
             // The table's columns: number, name, other, telephone, town, postcode, street.

@@ -7,6 +7,7 @@
 #include "dialogs/TWaitFrm.h"
 #include "dialogs/WindowRegistry.h"
 #include "platform/OwnMessages.h"
+#include "platform/SafeFile.h"
 #include "platform/Win1252.h"
 #include "shell/TMessageCatalogue.h"
 #include "store/TDatabase.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHideEvent>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -322,7 +322,7 @@ void TMeasurementDataFrm::SW1Click()
 
 void TMeasurementDataFrm::ExportText(const QString& path) const
 {
-    QSaveFile file(path);
+    TSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw OwnMessages::FileWriteError(path, file.errorString());
     QByteArray chunk;

@@ -3,6 +3,7 @@
 #include "platform/DecimalNumber.h"
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/Win1252.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -131,7 +131,9 @@ public:
 private:
     Q_NEVER_INLINE void EncodedText(int row, int column, QStringView text)
     {
-        const QByteArray encoded = Win1252::Encode(text);
+        // The worksheet declares code page 1252: a byte that page leaves undefined would make a
+        // reader that trusts the declaration refuse the whole file.
+        const QByteArray encoded = Win1252::EncodeDefined(text);
         const qsizetype bytes = encoded.size();
         if (bytes > MaxTextBytes)
             throw OwnMessages::Error(
@@ -278,7 +280,7 @@ namespace {
 // cells(records, file) is called; what it leaves there is written after it, then the EOF record.
 template <typename F> void WriteWorksheet(const QString& path, F&& cells)
 {
-    QSaveFile file(path);
+    TSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(path, file.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
@@ -374,14 +376,22 @@ QString ConvertCsvToXls(const QString& path)
     if (QFileInfo::exists(path))
         RegularFile::OpenForReading(in);
 
-    QFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    TSafeFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly))
         throw FileError(outPath, out.errorString());
     TRecordBuffer records(FlushSize + MaxRecordBytes);
     records.Head();
     WriteRecords(out, outPath, records);
-    if (!in.isOpen())
-        RegularFile::OpenForReading(in);
+    if (!in.isOpen()) {
+        try {
+            RegularFile::OpenForReading(in);
+        } catch (const TError&) {
+            // The worksheet keeps its BOF record.
+            if (!out.commit())
+                throw FileError(outPath, out.errorString());
+            throw;
+        }
+    }
 
     try {
         int row = 0;
@@ -408,10 +418,13 @@ QString ConvertCsvToXls(const QString& path)
         records.Eof();
         WriteRecords(out, outPath, records);
     } catch (const TError&) {
-        // A worksheet that stops half way (or would wrap its row numbers) is worse than none.
-        out.close();
-        out.remove();
+        // A worksheet that stops half way (or would wrap its row numbers) is worse than none: it
+        // never takes the name, and one of an earlier state of the text file goes.
+        out.cancelWriting();
+        QFile::remove(outPath);
         throw;
     }
+    if (!out.commit())
+        throw FileError(outPath, out.errorString());
     return outPath;
 }

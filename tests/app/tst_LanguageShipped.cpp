@@ -665,7 +665,7 @@ private slots:
         TReadOnlyFolder readOnly(setUp == u"missing"_s ? QFileInfo(data).absolutePath() : data);
         QVERIFY2(readOnly.Works(), "the folder still takes files");
         // At the first show neither the settings file nor the database can be written; at the end
-        // the settings file and the company data cannot be written.
+        // the settings file cannot take the company data nor the settings, which is told once.
         TScriptedDialogs dialogs;
         for (int i = 0; i < 3; ++i)
             dialogs.ExpectMessage();
@@ -681,11 +681,10 @@ private slots:
             u"Recht „Ändern“ für den Ordner %1 geben (oder TQ5 Report erneut installieren)."_s.arg(native)
                 .replace(u"/"_s, QDir::separator()));
         m_program.reset();
-        QCOMPARE(dialogs.messages.size(), 3);
+        QCOMPARE(dialogs.messages.size(), 2);
         const QString settings = QDir::toNativeSeparators(data + u"/TQ5Report.INI"_s);
-        for (int i : {1, 2})
-            QCOMPARE(dialogs.messages[i].text,
-                     u"Die Datei %1 kann nicht geschrieben werden: Zugriff verweigert."_s.arg(settings));
+        QCOMPARE(dialogs.messages[1].text,
+                 u"Die Datei %1 kann nicht geschrieben werden: Zugriff verweigert."_s.arg(settings));
     }
 
     // French chosen in the language dialog: the lists' column titles follow at once, Qt's own

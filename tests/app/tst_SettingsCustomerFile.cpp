@@ -212,6 +212,29 @@ private slots:
         QVERIFY(!ReadAll(path).contains("Albers"));
     }
 
+    // Characters Windows-1252 lacks (and the five bytes it leaves undefined, which the import would
+    // refuse) are written as "?"; the export tells how many and in which customers.
+    void exportTellsWhichCharactersBecameQuestionMarks()
+    {
+        TTable& t = *m_db->KundenTable;
+        AddCustomer(t, {u"1"_s, u"\u0141\u00F3d\u017A"_s, u"ul. Pi\u0119kna 3"_s});
+        AddCustomer(t, {u"2"_s, u"M\u00FCller"_s, u"Was?"_s});
+        AddCustomer(t, {u"3"_s, u"Kopie\u0081"_s, {}, {}, {}, u"\U0001F600"_s});
+        t.First();
+
+        const QString path = GetDocumentsFolder() + u"/Customers.csv"_s;
+        TReplacedCharacters replaced;
+        QCOMPARE(ExportCustomers(t, path, &replaced), 3);
+        QCOMPARE(ReadAll(path), QByteArray("1;?\xF3"
+                                           "d?;ul. Pi?kna 3;;;\r\n"
+                                           "2;M\xFCller;Was?;;;\r\n"
+                                           "3;Kopie?;;;;?\r\n"));
+        QCOMPARE(replaced.count, 5);
+        QCOMPARE(replaced.customers, (QStringList{u"1"_s, u"3"_s}));
+        // What was written reads back.
+        QCOMPARE(ImportCustomers(t, path), 3);
+    }
+
     void exportToAPlaceThatCannotBeWrittenLeavesNoFile()
     {
         AddCustomer(*m_db->KundenTable, {u"1"_s, u"a"_s});

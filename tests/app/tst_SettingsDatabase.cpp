@@ -284,6 +284,29 @@ private slots:
         QCOMPARE(ReadAll(chosen).count("\r\n"), 20);
     }
 
+    // Characters Windows-1252 lacks go into the file as "?": the user hears how many and in which
+    // customers, as many of them as a box holds.
+    void exportTellsWhatBecameQuestionMarks()
+    {
+        for (int k = 0; k < 11; ++k)
+            AddCustomer(*m_db, u"\u0141%1"_s.arg(k));
+        const QString chosen = m_home->path() + u"/export.csv"_s;
+        TSettingsFrm dlg;
+        TScriptedDialogs dialogs;
+        dialogs.ExpectFile(chosen);
+        dialogs.ExpectMessage();
+        dlg.Button7Click();
+        QVERIFY(dialogs.Done());
+        QStringList shown;
+        for (int k = 0; k < 10; ++k)
+            shown.append(u"\u0141%1"_s.arg(k));
+        QCOMPARE(dialogs.messages[0].text,
+                 u"Kundendaten wurden exportiert !\r22 Zeichen, die es in Windows-1252 "
+                 u"nicht gibt, wurden als \"?\" geschrieben, bei 11 Kunden: "_s +
+                     shown.join(u", "_s) + u", \u2026"_s);
+        QVERIFY(ReadAll(chosen).contains("?0;Kunde ?0;"));
+    }
+
     void exportCancelledWritesNothing()
     {
         TSettingsFrm dlg;

@@ -1,10 +1,12 @@
 #include "app/TApplicationStart.h"
 #include "app/TMainFrm.h"
+#include "app/TSettingsFrm.h"
 #include "app/uInstanceGuard.h"
 #include "app/uShippedFiles.h"
 #include "dialogs/TDebugFrm.h"
 #include "dialogs/WindowRegistry.h"
 #include "shell/uGlobal.h"
+#include "tests/common/PipeWatch.h"
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
@@ -16,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -113,6 +116,20 @@ class TStartTest : public QObject
         if (!after.ran)
             qWarning("the main window was never shown");
         return status;
+    }
+
+    // The program as main runs it, with the check for a running one; a program that does start
+    // runs until its window closes, which is closed then.
+    int RunWholeProgram()
+    {
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"MainFrm"_s && w->isVisible())
+                    w->close();
+        });
+        closer.start(200);
+        return RunProgram();
     }
 
 #ifdef TQ5_MENU_QUIT
@@ -309,15 +326,7 @@ private slots:
 
         TScriptedDialogs dialogs;
         dialogs.ExpectMessage();
-        // A second program that did start would run until its window closes: close it then.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == u"MainFrm"_s && w->isVisible())
-                    w->close();
-        });
-        closer.start(200);
-        QCOMPARE(RunProgram(), 1);
+        QCOMPARE(RunWholeProgram(), 1);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].text,
                  u"TQ5 Report est déjà en cours d'exécution.\rSa fenêtre a été mise au premier plan."_s);
@@ -327,6 +336,92 @@ private slots:
 
         // Once the first has ended, the next start is the only one again.
         inFirst([&] { first.reset(); });
+        TInstanceGuard next(GetDataFolder());
+        QVERIFY(next.Acquire());
+    }
+
+    // Whatever a lock file holds, or whatever lies under its name, the program starts: an empty one
+    // (a power cut just after a start), one with foreign text and one of an ended program are taken
+    // over without a word; a pipe or a link is never read but replaced, a folder is left alone and
+    // the program runs without a lock. Either is told in the saved language.
+    void lockFileNeverLocksTheUserOut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told"); // the own message, or empty for none
+        QTest::newRow("empty") << u"empty"_s << QString();
+        QTest::newRow("foreign text") << u"foreign"_s << QString();
+        QTest::newRow("of an ended program") << u"ended"_s << QString();
+        QTest::newRow("named pipe") << u"pipe"_s
+                                    << u"Die Sperrdatei %1 war keine gewöhnliche Datei und wurde ersetzt."_s;
+        QTest::newRow("link to /dev/zero")
+            << u"zero"_s << u"Die Sperrdatei %1 war keine gewöhnliche Datei und wurde ersetzt."_s;
+        QTest::newRow("folder") << u"folder"_s
+                                << u"Die Sperrdatei %1 ist keine gewöhnliche Datei und lässt sich nicht "
+                                   u"ersetzen; das Programm läuft ohne sie."_s;
+    }
+    void lockFileNeverLocksTheUserOut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
+        TTestHome home;
+        QVERIFY(WriteAll(SettingsFile(home, u"tst_app"_s), "[Main]\r\nLanguage=DEU\r\n"));
+        const QString lock = GetDataFolder() + u"/TQ5Report.lock"_s;
+        std::unique_ptr<TPipeWatch> watch;
+        if (kind == u"empty"_s) {
+            QVERIFY(WriteAll(lock, QByteArray()));
+        } else if (kind == u"foreign"_s) {
+            QVERIFY(WriteAll(lock, "[Main]\r\nnot a lock of ours\r\n"));
+        } else if (kind == u"ended"_s) {
+            QVERIFY(WriteAll(lock, "2147483646\nTQ5Report\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
+        } else if (kind == u"pipe"_s) {
+            if (!MakePipe(lock))
+                QSKIP("this system has no named pipes (tests/windows/linux-only.txt)");
+            watch = std::make_unique<TPipeWatch>(lock);
+        } else if (kind == u"zero"_s) {
+            if (!MakeSymLink(u"/dev/zero"_s, lock))
+                QSKIP("this system cannot make a symbolic link (tests/windows/linux-only.txt)");
+        } else {
+            QVERIFY(WriteAll(lock + u"/inside.txt"_s, "kept"));
+        }
+
+        TScriptedDialogs dialogs;
+        if (!told.isEmpty())
+            dialogs.ExpectMessage();
+        QCOMPARE(RunWholeProgram(), 0);
+        if (watch)
+            QVERIFY2(!watch->Unblocked(), "the start waited on the pipe");
+        QStringList said;
+        for (const auto& m : dialogs.messages)
+            said.append(m.text);
+        QCOMPARE(said,
+                 told.isEmpty() ? QStringList() : QStringList{told.arg(QDir::toNativeSeparators(lock))});
+        if (kind == u"folder"_s) {
+            QCOMPARE(ReadAll(lock + u"/inside.txt"_s), QByteArray("kept"));
+        } else {
+            QVERIFY(!QFileInfo(lock).isSymLink());
+            QVERIFY(QFileInfo(lock).isFile());
+        }
+    }
+
+    // A lock that the system holds for a live program counts even when that program does not
+    // answer (it is still starting): the start ends with the words of a second start.
+    void heldLockCountsWithoutAnAnswer()
+    {
+        TTestHome home;
+        QVERIFY(WriteAll(SettingsFile(home, u"tst_app"_s), "[Main]\r\nLanguage=DEU\r\n"));
+        InstallShippedFiles();
+        QLockFile held(GetDataFolder() + u"/TQ5Report.lock"_s);
+        QVERIFY(held.tryLock(0));
+        const QStringList before = FilesBelow(home.path());
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        QCOMPARE(RunProgram(), 1);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text, u"TQ5 Report läuft bereits."_s);
+        QCOMPARE(FilesBelow(home.path()), before);
+        QVERIFY(Windows::All().isEmpty());
+
+        held.unlock();
         TInstanceGuard next(GetDataFolder());
         QVERIFY(next.Acquire());
     }
@@ -370,6 +465,35 @@ private slots:
         QVERIFY2(last.contains(u"TQ5Report.INI"_s) &&
                      last.contains(u"Ein Teil des Pfades ist eine Datei, kein Ordner."_s),
                  qPrintable(last));
+    }
+
+    // At the end the company data and the settings go into the settings file one after the other;
+    // when it cannot be written (a full disk, here a folder under its name) the user hears it once.
+    void settingsThatCannotBeSavedAreToldOnce()
+    {
+        TTestHome home;
+        const QString settings = SettingsFile(home, u"tst_app"_s);
+        QVERIFY(WriteAll(settings, "[Main]\r\nLanguage=DEU\r\n"));
+        TScriptedDialogs dialogs;
+        for (int i = 0; i < 3; ++i)
+            dialogs.ExpectMessage();
+        const int status = RunProgramWith([&](TMainFrm& main) {
+            auto* company = qobject_cast<TSettingsFrm*>(Windows::Find(u"SettingsFrm"_s));
+            company->Edit1->setText(u"Neue Firma"_s);
+            DataDrive = u'F';
+            QVERIFY(QFile::remove(settings));
+            QVERIFY(QDir().mkpath(settings));
+            main.Quit1->trigger();
+        });
+        QCOMPARE(status, 0);
+        QStringList said;
+        for (const auto& m : dialogs.messages)
+            said.append(m.text);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QDir::toNativeSeparators(settings)) &&
+                     said[0].contains(u"An dieser Stelle liegt ein Ordner, keine Datei."_s),
+                 qPrintable(said[0]));
+        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
     }
 
 #ifdef TQ5_MENU_QUIT

@@ -13,6 +13,7 @@
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
 #include "store/TDatabase.h"
+#include "tablestore/TDatabaseFile.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
 #include "views/uXLSExport.h"
@@ -169,6 +170,34 @@ private slots:
         });
         QCOMPARE(said, u"no error"_s);
         QCOMPARE(ReadAll(path), old);
+    }
+
+    // A repair on a full disk: the user hears that the disk is full, the database stays as it was
+    // and no half copy is left beside it.
+    void repairSaysTheDiskIsFull()
+    {
+        TTestHome home;
+        const QString dbPath = home.path() + u"/TQ5Report.DB"_s;
+        {
+            TDatabase db;
+            db.OpenOrCreate(dbPath);
+            for (int i = 0; i < 300; ++i) {
+                db.KundenTable->Append();
+                db.KundenTable->FieldByName(u"KN"_s).SetAsString(QString::number(i));
+                db.KundenTable->FieldByName(u"K1"_s).SetAsString(QString(40, u'k'));
+                db.KundenTable->Post();
+            }
+            db.CloseTables();
+        }
+        const QByteArray before = ReadAll(dbPath);
+        QVERIFY(before.size() > 16384);
+        const QString said =
+            OnFullDisk(before.size() / 2, [&] { TDatabaseFile::Repair(dbPath, TDatabase::Schema()); });
+        QCOMPARE(said, u"error: Der Datenträger ist voll: für die Reparatur der Datenbankdatei %1 ist kein "
+                       u"Platz. Die Datei bleibt unverändert."_s.arg(QDir::toNativeSeparators(dbPath)));
+        QCOMPARE(ReadAll(dbPath), before);
+        QCOMPARE(QDir(home.path()).entryList({u"TQ5Report*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList{u"TQ5Report.DB"_s});
     }
 
     // The import's rows go into the database in one transaction per test: when the disk fills up

@@ -3,6 +3,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -252,6 +253,85 @@ private slots:
         ini.WriteString(u"a"_s, u"n"_s, u"neu"_s);
         ini.WriteString(u"B"_s, u"z"_s, u"4"_s);
         QCOMPARE(ReadAll(path), QByteArray("[A]\r\nx=1\r\nn=neu\r\n\r\n\r\n[B]\r\nz=4\r\n"));
+    }
+
+    // A write that changes nothing does not touch the file, whatever the value's spelling of the
+    // key; a write that changes something does.
+    void unchangedValueIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("same value") << u"Label1"_s << u"Kunde"_s << false;
+        QTest::newRow("key in other case") << u"LABEL1"_s << u"Kunde"_s << false;
+        QTest::newRow("empty value kept empty") << u"Label2"_s << QString() << false;
+        QTest::newRow("value that reads back the same") << u"Label4"_s << u"Programm"_s << false;
+        QTest::newRow("character outside the set, as written before") << u"Label5"_s << u"\u0141"_s << false;
+        QTest::newRow("other value") << u"Label1"_s << u"Customer"_s << true;
+        QTest::newRow("missing key") << u"Label3"_s << u"Kunde"_s << true;
+    }
+    void unchangedValueIsNotWritten()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, written);
+        const QString path = File(u"Language.DEU"_s);
+        const QByteArray old = "[MainFrm]\r\nLabel1=Kunde\r\nLabel2=\r\nLabel4 = Programm \r\nLabel5=?\r\n";
+        QVERIFY(WriteAll(path, old));
+        const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) &&
+                    f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+        TIniFile(path).WriteString(u"MainFrm"_s, key, value);
+        QCOMPARE(QFileInfo(path).lastModified() != longAgo, written);
+        QCOMPARE(ReadAll(path) != old, written);
+    }
+
+    // Between BeginGroup and EndGroup the file is read once and written once: what the group wrote
+    // reads back inside it, the file on disk changes only at EndGroup, and a change made to the
+    // file meanwhile by someone else is not read in the middle of the group.
+    void groupReadsOnceAndWritesOnce()
+    {
+        const QString path = File(u"group.ini"_s);
+        QVERIFY(WriteAll(path, "[A]\r\nx=1\r\n"));
+        TIniFile ini(path);
+        ini.BeginGroup();
+        QCOMPARE(ini.ReadString(u"A"_s, u"x"_s, {}), u"1"_s);
+        QVERIFY(WriteAll(path, "[A]\r\nx=changed meanwhile\r\n"));
+        QCOMPARE(ini.ReadString(u"A"_s, u"x"_s, {}), u"1"_s);
+        ini.WriteString(u"A"_s, u"y"_s, u"2"_s);
+        ini.WriteString(u"B"_s, u"z"_s, u"3"_s);
+        ini.DeleteKey(u"A"_s, u"x"_s);
+        QCOMPARE(ini.ReadString(u"B"_s, u"z"_s, {}), u"3"_s);
+        QVERIFY(!ini.ValueExists(u"A"_s, u"x"_s));
+        QCOMPARE(ReadAll(path), QByteArray("[A]\r\nx=changed meanwhile\r\n"));
+        ini.EndGroup();
+        QCOMPARE(ReadAll(path), QByteArray("[A]\r\ny=2\r\n\r\n[B]\r\nz=3\r\n"));
+
+        // Outside a group a change made by someone else is read.
+        QVERIFY(WriteAll(path, "[A]\r\ny=written by another program\r\n"));
+        QCOMPARE(ini.ReadString(u"A"_s, u"y"_s, {}), u"written by another program"_s);
+
+        // An object that ends inside its group drops what the group wrote.
+        {
+            TIniFile dropped(path);
+            dropped.BeginGroup();
+            dropped.WriteString(u"A"_s, u"y"_s, u"lost"_s);
+        }
+        QCOMPARE(ReadAll(path), QByteArray("[A]\r\ny=written by another program\r\n"));
+    }
+
+    // A group whose file cannot be written throws at its end, and the file stays as it was.
+    void groupThatCannotWriteThrowsAtItsEnd()
+    {
+        TIniFile ini(File(u"no-such-folder/x.ini"_s));
+        ini.BeginGroup();
+        ini.WriteString(u"S"_s, u"K"_s, u"V"_s);
+        QCOMPARE(ini.ReadString(u"S"_s, u"K"_s, {}), u"V"_s);
+        QVERIFY_THROWS_EXCEPTION(TError, ini.EndGroup());
+        QCOMPARE(ini.ReadString(u"S"_s, u"K"_s, u"default"_s), u"default"_s);
     }
 };
 

@@ -1,4 +1,6 @@
+#include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "tests/common/PipeWatch.h"
@@ -7,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -172,6 +175,88 @@ private slots:
         // No temporary file stays behind.
         QCOMPARE(QDir(m_home->path() + u"/data"_s).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"TQ5Report.INI"_s});
+    }
+
+    // Whatever lies under the name of a file the program writes, what it names is never written: a
+    // link of any kind gives way to the new file, a folder or a pipe refuses the write and stays.
+    void safeWriteNeverGoesThroughTheName_data()
+    {
+        QTest::addColumn<TKind>("kind");
+        QTest::addColumn<QString>("refusal"); // the own message of a refused write, else empty
+        QTest::newRow("regular file") << TKind::Regular << QString();
+        QTest::newRow("link to a regular file") << TKind::LinkToRegular << QString();
+        QTest::newRow("missing") << TKind::Missing << QString();
+        QTest::newRow("link to nothing") << TKind::DanglingLink << QString();
+        QTest::newRow("folder") << TKind::Folder << u"MsgIsAFolder"_s;
+        QTest::newRow("link to a folder") << TKind::LinkToFolder << QString();
+        QTest::newRow("pipe") << TKind::Pipe << u"MsgNotRegular"_s;
+        QTest::newRow("link to a pipe") << TKind::LinkToPipe << QString();
+        QTest::newRow("link to a device") << TKind::LinkToDevice << QString();
+    }
+    void safeWriteNeverGoesThroughTheName()
+    {
+        QFETCH(TKind, kind);
+        QFETCH(QString, refusal);
+        const QString folder = m_home->MakeFolder(u"data"_s);
+        const QString path = folder + u"/ReportFiles.lst"_s;
+        const QByteArray old = "a user's notes\n";
+        if (!MakeEntry(kind, path, old))
+            QSKIP("this system cannot make such an entry (tests/windows/linux-only.txt)");
+        const QString aside = path + u".target"_s;
+        const bool asideWasFile = QFileInfo(aside).isFile();
+        TPipeWatch watch(path);
+
+        try {
+            SafeFile::Write(path, "TQ5 Report PDF files 1\n");
+            QVERIFY2(refusal.isEmpty(), "the write went through");
+            QVERIFY(!QFileInfo(path).isSymLink());
+            QCOMPARE(ReadAll(path), QByteArray("TQ5 Report PDF files 1\n"));
+        } catch (const TError& e) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(e.message()));
+            QCOMPARE(e.entry(), u"MsgCannotWrite"_s);
+            QCOMPARE(e.reasonEntry(), refusal);
+            QVERIFY(QFileInfo::exists(path) && !QFileInfo(path).isFile());
+        }
+        // What a link named stays as it was, and nothing else came into the folder.
+        if (asideWasFile)
+            QCOMPARE(ReadAll(aside), old);
+        QCOMPARE(QFileInfo(aside).isSymLink(), false);
+        if (kind == TKind::DanglingLink)
+            QVERIFY(!QFileInfo::exists(aside));
+        QStringList expected{u"ReportFiles.lst"_s};
+        if (QFileInfo::exists(aside))
+            expected.append(u"ReportFiles.lst.target"_s);
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            expected);
+        QVERIFY(!watch.Unblocked());
+    }
+
+    // A folder that takes no new file: the program's own file there is rewritten in place (keeping
+    // its rights), but a link there is not written through.
+    void safeWriteInAFolderThatTakesNoNewFile()
+    {
+        const QString folder = m_home->MakeFolder(u"locked"_s);
+        const QString own = folder + u"/TQ5Report.INI"_s, linked = folder + u"/Language.DEU"_s;
+        const QString named = m_home->path() + u"/notes.txt"_s;
+        QVERIFY(WriteAll(own, "old\n"));
+        QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(WriteAll(named, "notes\n"));
+        const bool links = MakeSymLink(named, linked);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard(
+            [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        if (OwnMessages::FolderIsReadOnly(folder) == false)
+            QSKIP("this user may write into any folder");
+
+        SafeFile::Write(own, "new\n");
+        QCOMPARE(ReadAll(own), QByteArray("new\n"));
+        QCOMPARE(QFile::permissions(own) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        if (links) {
+            QVERIFY_THROWS_EXCEPTION(TError, SafeFile::Write(linked, "written through\n"));
+            QCOMPARE(ReadAll(named), QByteArray("notes\n"));
+        }
     }
 };
 

@@ -216,17 +216,37 @@ private slots:
         QCOMPARE(CellsText(*cells), u"0,0:tValeur mesurée 0,1:n-1000 0,2:n0 1,0:t€ 5 1,1:n0.25 1,2:tx;y"_s);
     }
 
-    // A logger row holds whatever bytes the instrument wrote; each one reaches the worksheet.
-    void convertCsvKeepsEveryByte()
+    // A logger row holds whatever bytes the instrument wrote; each one the declared code page
+    // defines reaches the worksheet, and the five it leaves undefined become "?", so that a reader
+    // that trusts the declaration takes the file.
+    void convertCsvWritesOnlyBytesThePageDefines()
     {
-        QByteArray high;
-        for (int b = 0x80; b <= 0xFF; ++b)
+        QByteArray high, written;
+        for (int b = 0x80; b <= 0xFF; ++b) {
             high.append(char(b));
+            const bool undefined = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+            written.append(undefined ? '?' : char(b));
+        }
         const QString csv = Path(u"20240102130000.CSV"_s);
         QVERIFY(WriteAll(csv, "1;" + high + "\r\n"));
         ConvertCsvToXls(csv);
-        QCOMPARE(ReadAll(Path(u"20240102130000.xls"_s)).toHex(' '),
-                 (Head + NumberRecord(0, 0, 1) + TextRecord(0, 1, high) + Eof).toHex(' '));
+        const QString xls = Path(u"20240102130000.xls"_s);
+        QCOMPARE(ReadAll(xls).toHex(' '),
+                 (Head + NumberRecord(0, 0, 1) + TextRecord(0, 1, written) + Eof).toHex(' '));
+        QString error;
+        const auto cells = ReadXlsWithXlrd(xls, &error);
+        QVERIFY2(cells, qPrintable(error));
+    }
+
+    // Characters U+0081 ... U+009D in a table's text: the page has no byte for five of them.
+    void tableTextWritesOnlyBytesThePageDefines()
+    {
+        const QString path = Path(u"c1.xls"_s);
+        ExportGridToXls(QList<QStringList>{{u"a\u0081b\u008D\u008F\u0090\u009D\u20ACz"_s}}, path);
+        QString error;
+        const auto cells = ReadXlsWithXlrd(path, &error);
+        QVERIFY2(cells, qPrintable(error));
+        QCOMPARE(CellsText(*cells), u"0,0:ta?b????\u20ACz"_s);
     }
 
     void convertCsv()
