@@ -424,10 +424,8 @@ void TMainFrm::DueTests1Click()
 {
     Guarded(this, [&] {
         auto* due = Windows::Get<TDueTestsFrm>(u"DueTestsFrm"_s);
-        if (!due) {
+        if (!due)
             due = new TDueTestsFrm(this);
-            due->setAttribute(Qt::WA_DeleteOnClose, false);
-        }
         TranslateForm(due, Language);
         due->RefreshBitBtnClick();
         due->show();

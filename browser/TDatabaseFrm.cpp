@@ -235,6 +235,7 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
         DBDueDateEdit = MakeEdit(MeasurementDetailTabSheet, u"DBDueDateEdit"_s);
         DBDueDateEdit->setMaxLength(10);
         DBDueDateEdit->setEnabled(false);
+        DBDueDateEdit->setPalette(DBEdit24->palette());
         DueColumnLabel = MakeLabel(MeasurementDetailTabSheet, u"DueColumnLabel"_s, u"Fällig am"_s);
         DueColumnLabel->setVisible(false);
         DataBitBtn = MakeButton(MeasurementDetailTabSheet, u"DataBitBtn"_s, u" Messreihe ansehen"_s);

@@ -139,7 +139,8 @@ void TReportMasterFrm::BuildWindow(QSize client)
     MailBitBtn->setGeometry(320, 8, 142, 28);
     VorgabeSpeichernCheckBox = new QCheckBox(u"Vorgabe speichern"_s, TopPanel);
     VorgabeSpeichernCheckBox->setObjectName(u"VorgabeSpeichernCheckBox"_s);
-    VorgabeSpeichernCheckBox->setGeometry(468, 12, 130, 20);
+    // On pages with checks the button beside it covers the end of a long caption.
+    VorgabeSpeichernCheckBox->setGeometry(468, 12, 316, 20);
     PDFWriteErrorLabel = new QLabel(u"Die PDF-Datei kann nicht geschrieben werden:"_s, TopPanel);
     PDFWriteErrorLabel->setObjectName(u"PDFWriteErrorLabel"_s);
     PDFWriteErrorLabel->setVisible(false);

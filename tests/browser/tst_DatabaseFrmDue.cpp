@@ -22,6 +22,17 @@ QByteArray CardFile(const char* sd)
            "\r\nSU=09:15:00\r\nIN=1\r\nKS=1\r\nEH=mbar\r\nSM=\r\n0;100\r\n1;101\r\nEM=\r\n";
 }
 
+// One test due on 12.04.24, opened for editing as "Ändern" does, its due date's text selected.
+void EditTestDueOn12April(TBrowserRig& rig)
+{
+    rig.AddCustomer(u"1"_s);
+    const int id = rig.AddTest(QDate(2024, 3, 15), QTime(10, 0), 3);
+    SetDueDate(*rig.frm->Db, id, QDate(2024, 4, 12));
+    rig.frm->InitDatabaseView();
+    rig.frm->MeEditBitBtnClick();
+    QTest::keyClick(rig.frm->DBDueDateEdit, Qt::Key_A, Qt::ControlModifier);
+}
+
 } // namespace
 
 class TDatabaseFrmDueTest : public QObject
@@ -57,13 +68,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, stored);
         TBrowserRig rig;
-        rig.AddCustomer(u"1"_s);
-        const int id = rig.AddTest(QDate(2024, 3, 15), QTime(10, 0), 3);
-        SetDueDate(*rig.frm->Db, id, QDate(2024, 4, 12));
-        rig.frm->InitDatabaseView();
-        rig.frm->MeEditBitBtnClick();
+        EditTestDueOn12April(rig);
         QVERIFY(rig.frm->DBDueDateEdit->isEnabled() && !rig.frm->DBDueDateEdit->isReadOnly());
-        QTest::keyClick(rig.frm->DBDueDateEdit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(rig.frm->DBDueDateEdit, Qt::Key_Backspace);
         QTest::keyClicks(rig.frm->DBDueDateEdit, typed);
         rig.frm->MePostBitBtnClick();
@@ -81,12 +87,7 @@ private slots:
     void noDateIsRefused()
     {
         TBrowserRig rig;
-        rig.AddCustomer(u"1"_s);
-        const int id = rig.AddTest(QDate(2024, 3, 15), QTime(10, 0), 3);
-        SetDueDate(*rig.frm->Db, id, QDate(2024, 4, 12));
-        rig.frm->InitDatabaseView();
-        rig.frm->MeEditBitBtnClick();
-        QTest::keyClick(rig.frm->DBDueDateEdit, Qt::Key_A, Qt::ControlModifier);
+        EditTestDueOn12April(rig);
         QTest::keyClicks(rig.frm->DBDueDateEdit, u"bald"_s);
         TScriptedDialogs dialogs;
         dialogs.ExpectMessage();
