@@ -5,6 +5,7 @@
 #include "bench/common/BenchTimer.h"
 #include "chart/TChart.h"
 #include "reports/page/ReportPdf.h"
+#include "reports/page/TPrintedPage.h"
 #include "reports/TReportForm.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
@@ -121,10 +122,10 @@ int main(int argc, char** argv)
     TTimes pdf, pdfa, zlib;
     for (int i = 0; i < 7; ++i) {
         TStopwatch watchPdf;
-        SaveReportAsPdf(&page, pdfPath, nullptr, QString());
+        SaveReportAsPdf(page.PrintedPage(), pdfPath, nullptr, QString());
         pdf.Best(watchPdf.Stop());
         TStopwatch watchPdfa;
-        SaveReportAsPdf(&page, pdfaPath, nullptr, QString(), true);
+        SaveReportAsPdf(page.PrintedPage(), pdfaPath, nullptr, QString(), true);
         pdfa.Best(watchPdfa.Stop());
         TStopwatch watchZlib;
         for (const QImage& picture : pictures) {
