@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -260,6 +261,49 @@ private slots:
             at96[formName] = pdf;
         else if (at96.contains(formName))
             QVERIFY2(at96[formName] == pdf, "the PDF differs from the one made at 96 dpi");
+        form->hide();
+    }
+
+    // A chart prints from a picture drawn for its box with the page font, its captions at 6 points
+    // or more on paper: the height of the value captions' digits, as printed, measured.
+    void chartCaptionsForPaper()
+    {
+        TSeams seams;
+        TReportRig rig;
+        FillRig(rig);
+        auto form = rig.Open(u"FRM_DE_BDTRGI2008"_s);
+        QVERIFY(form);
+        form->ChartClick(u"Chart1"_s);
+        TChart* chart = form->PageChart(u"Chart1"_s);
+        QVERIFY(chart);
+        QCOMPARE(QFontInfo(chart->CaptionFont()).family(), u"Liberation Sans"_s);
+
+        const TPrintedPage page = form->PrintedPage();
+        const auto op = std::find_if(page.ops.cbegin(), page.ops.cend(), [](const TPrintOp& o) {
+            return o.kind == TPrintKind::Chart && o.item == u"Chart1"_s;
+        });
+        QVERIFY(op != page.ops.cend());
+        const QImage picture = op->picture.convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(picture.size(), chart->size() * 4);
+        const TChartLayout layout = chart->Layout(QRectF(QPointF(0, 0), QSizeF(picture.size())));
+        QVERIFY(!layout.leftTicks.isEmpty());
+        const QRect caption = layout.leftTicks.first().labelRect.toAlignedRect() & picture.rect();
+        int first = -1, last = -1;
+        for (int y = caption.top(); y <= caption.bottom(); ++y) {
+            const uchar* row = picture.constScanLine(y);
+            bool ink = false;
+            for (int x = caption.left(); x <= caption.right() && !ink; ++x)
+                ink = row[x] < 128;
+            if (ink && first < 0)
+                first = y;
+            if (ink)
+                last = y;
+        }
+        QVERIFY(first >= 0);
+        // Digits stand about 0.7 of the font size high; the picture prints at its box's height.
+        const double pointsPerPixel = op->box.height() * PageGeometry::kPointsPerMmY / picture.height();
+        const double size = (last - first + 1) / 0.72 * pointsPerPixel;
+        QVERIFY2(size >= 6, qPrintable(u"captions at %1 pt"_s.arg(size)));
         form->hide();
     }
 
