@@ -282,21 +282,42 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QRect>("box");
         QTest::addColumn<bool>("stretch");
-        QTest::newRow("maker's logo in a taller box") << QSize(129, 50) << QRect(544, 56, 160, 80) << true;
-        QTest::newRow("company logo of a usual size") << QSize(480, 150) << QRect(40, 1249, 160, 50) << true;
-        QTest::newRow("small logo, not stretched") << QSize(40, 20) << QRect(40, 1249, 160, 50) << false;
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<QSize>("kept"); // what the page holds of a picture read from a file
+        const QRect company(40, 1249, 160, 50);
+        QTest::newRow("maker's logo in a taller box")
+            << QSize(129, 50) << QRect(544, 56, 160, 80) << true << false << QSize(129, 50);
+        QTest::newRow("company logo of a usual size")
+            << QSize(480, 150) << company << true << false << QSize(480, 150);
+        QTest::newRow("small logo, not stretched")
+            << QSize(40, 20) << company << false << false << QSize(40, 20);
+        // A file is kept at no more than 1024 pixels across and down, its proportions kept.
+        QTest::newRow("file of 1 x 1") << QSize(1, 1) << company << true << true << QSize(1, 1);
+        QTest::newRow("file of 3000 x 1000")
+            << QSize(3000, 1000) << company << true << true << QSize(1024, 341);
+        QTest::newRow("file of 1000 x 3000")
+            << QSize(1000, 3000) << company << true << true << QSize(341, 1024);
     }
     void pictureScaledIntoItsBox()
     {
         QFETCH(QSize, picture);
         QFETCH(QRect, box);
         QFETCH(bool, stretch);
+        QFETCH(bool, fromFile);
+        QFETCH(QSize, kept);
         TReportForm page;
         QImage logo(picture, QImage::Format_RGB32);
         logo.fill(QColor(200, 10, 10));
         auto* image =
             page.Add(new TImage(page.panel), u"Image1"_s, box.x(), box.y(), box.width(), box.height());
-        image->SetPicture(logo);
+        if (fromFile) {
+            const QString path = m_dir.filePath(u"logo.png"_s);
+            QVERIFY(logo.save(path, "PNG"));
+            image->LoadFromFile(path);
+        } else {
+            image->SetPicture(logo);
+        }
+        QCOMPARE(image->Picture().size(), kept);
         image->SetStretch(stretch);
         page.Add(new TImage(page.panel), u"Image2"_s, 40, 1249, 160, 50); // no logo chosen
         const QByteArray pdf = Save(page);
@@ -574,6 +595,35 @@ private slots:
             QVERIFY(text.contains(u"Erstes"_s));
             QVERIFY(!text.contains(u"Zweites"_s));
         }
+    }
+
+    // A logo of 16 bits per channel with a half-transparent edge keeps its colours when it is
+    // scaled into its box: no pixel of another colour or brighter than the picture has. The fixture
+    // is a red box (220, 20, 20) with an edge at half opacity on transparent green, 64 × 32 pixels,
+    // written by Qt from a picture of 16 bits per channel.
+    void sixteenBitLogoWithAlpha()
+    {
+        TReportForm page;
+        auto* image = page.Add(new TImage(page.panel), u"Image1"_s, 40, 100, 25, 12);
+        image->LoadFromFile(QStringLiteral(TQ5_FIXTURES "/logo-16bit-alpha.png"));
+        const TPrintedPage printed = GatherPrintedPage(page.panel);
+        QCOMPARE(printed.ops.size(), 1);
+        const QImage picture = printed.ops.first().picture;
+        QVERIFY(picture.width() < 64 && picture.height() < 32);
+        int edge = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() == 0)
+                    continue;
+                edge += c.alpha() < 255 ? 1 : 0;
+                QVERIFY2(
+                    c.red() <= 222 && c.green() <= 25 && c.blue() <= 25,
+                    qPrintable(
+                        u"%1, %2: %3 %4 %5 %6"_s.arg(x).arg(y).arg(c.red()).arg(c.green()).arg(c.blue()).arg(
+                            c.alpha())));
+            }
+        QVERIFY(edge > 0);
     }
 
     void pictureThatCannotBeRead()
