@@ -21,16 +21,16 @@ constexpr double LabelGap = 3;
 // Least free space between neighbouring time labels, in chart pixels.
 constexpr double LabelSpacing = 8;
 
-QFont LabelFont()
+QFont LabelFont(const QString& family)
 {
-    QFont font(u"Arial"_s);
+    QFont font(family);
     font.setPixelSize(11);
     return font;
 }
 
-QFont TitleFont()
+QFont TitleFont(const QString& family)
 {
-    QFont font(u"Arial"_s);
+    QFont font(family);
     font.setPixelSize(12);
     font.setBold(true);
     return font;
@@ -210,6 +210,17 @@ void TChart::SetGradient(bool on)
     update();
 }
 
+void TChart::SetFontFamily(const QString& family)
+{
+    m_fontFamily = family;
+    update();
+}
+
+QFont TChart::CaptionFont() const
+{
+    return LabelFont(m_fontFamily);
+}
+
 void TChart::SetBackImage(const QImage& image)
 {
     m_backImage = image;
@@ -242,7 +253,7 @@ TChartLayout TChart::Layout(const QRectF&, const QTransform& deviceTransform) co
 {
     TChartLayout L;
     const double w = std::max(1, width()), h = std::max(1, height());
-    const QFontMetricsF fm(LabelFont());
+    const QFontMetricsF fm(LabelFont(m_fontFamily));
     const double lh = fm.height();
 
     QRectF outer(0, 0, w, h);
@@ -251,7 +262,7 @@ TChartLayout TChart::Layout(const QRectF&, const QTransform& deviceTransform) co
 
     double top = outer.top();
     if (m_titleVisible && !m_title.isEmpty()) {
-        const double th = QFontMetricsF(TitleFont()).height() + 4;
+        const double th = QFontMetricsF(TitleFont(m_fontFamily)).height() + 4;
         L.titleRect = QRectF(outer.left(), top, outer.width(), th);
         top += th;
     }
@@ -409,7 +420,7 @@ void TChart::Draw(QPainter* p, const QRectF& target) const
 
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setRenderHint(QPainter::TextAntialiasing, true);
-    p->setFont(LabelFont());
+    p->setFont(LabelFont(m_fontFamily));
 
     // Grid, ticks and labels.
     QPen grid(QColor(160, 160, 160), 0, Qt::DotLine);
@@ -436,7 +447,7 @@ void TChart::Draw(QPainter* p, const QRectF& target) const
     p->drawRect(plot);
 
     if (!m_leftTitle.isEmpty()) {
-        const QFontMetricsF fm(LabelFont());
+        const QFontMetricsF fm(LabelFont(m_fontFamily));
         const double outerLeft = w * m_margins.left() / 100.0;
         p->save();
         p->translate(outerLeft + fm.ascent(), plot.center().y());
@@ -446,7 +457,7 @@ void TChart::Draw(QPainter* p, const QRectF& target) const
         p->restore();
     }
     if (!L.titleRect.isNull()) {
-        p->setFont(TitleFont());
+        p->setFont(TitleFont(m_fontFamily));
         p->drawText(logical.mapRect(L.titleRect), Qt::AlignCenter, m_title);
     }
 

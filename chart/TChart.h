@@ -125,6 +125,11 @@ public:
     // White to silver from the top-left corner, drawn over the background colour.
     void SetGradient(bool on);
     bool Gradient() const { return m_gradient; }
+    // The family of the axis captions and the title (captions 11 pixels high at the chart's size).
+    void SetFontFamily(const QString& family);
+    QString FontFamily() const { return m_fontFamily; }
+    // The font the axis captions are set in, at the chart's own size.
+    QFont CaptionFont() const;
     // A picture shown centred in the plot area, under the series, at its own size.
     void SetBackImage(const QImage& image);
     QImage BackImage() const { return m_backImage; }
@@ -164,6 +169,7 @@ private:
     QColor m_background;
     bool m_gradient = false;
     QImage m_backImage;
+    QString m_fontFamily = QStringLiteral("Arial");
     QString m_hint;
     bool m_hintsEnabled = true;
     bool m_reduce = true;

@@ -1,5 +1,6 @@
 #include "pdf/uPDF.h"
 
+#include "pdf/PageGeometry.h"
 #include "platform/OwnMessages.h"
 #include "platform/Platform.h"
 #include "platform/SafeFile.h"
@@ -16,10 +17,8 @@
 
 namespace {
 
-constexpr double kPointsPerMmX = 2.834645669;
-constexpr double kPointsPerMmY = 2.814371257;
-constexpr double kTenthsMmPerPoint = 3.527777778;
-constexpr double kChartYFactor = 1.007;
+using PageGeometry::kPointsPerMmX;
+using PageGeometry::kPointsPerMmY;
 
 // Resource /F1 .. /F14 in this order; font number n is /F(n+1).
 constexpr const char* kBaseFonts[14] = {
@@ -223,12 +222,7 @@ QByteArray XmpDate(const QDateTime& moment)
 
 qint64 Round(double value)
 {
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    auto result = qint64(floor);
-    if (fraction > 0.5 || (fraction == 0.5 && (result % 2) != 0))
-        ++result;
-    return result;
+    return PageGeometry::Round(value);
 }
 
 qint64 Trunc(double value)
@@ -292,12 +286,12 @@ void TPrintPDF::AddObject()
 
 int TPrintPDF::PageWidthPoints() const
 {
-    return int(Round(PageWidth / kTenthsMmPerPoint));
+    return PageGeometry::SheetWidthPoints(PageWidth);
 }
 
 int TPrintPDF::PageHeightPoints() const
 {
-    return int(Round(PageHeight / kTenthsMmPerPoint));
+    return PageGeometry::SheetHeightPoints(PageHeight);
 }
 
 void TPrintPDF::BeginDocument()
@@ -429,7 +423,7 @@ void TPrintPDF::PlaceText(int fontNumber, int sizeCode, double x, double y, cons
     QByteArray escaped;
     const qint64 px = Round(x * kPointsPerMmX);
     const int baseline = sizeCode / 10;
-    const qint64 py = Round(PageHeight / kTenthsMmPerPoint - (baseline + y) * kPointsPerMmY);
+    const qint64 py = Round(PageHeight / PageGeometry::kTenthsMmPerPoint - (baseline + y) * kPointsPerMmY);
     CurrentFont.FontSize = sizeCode / 4;
     CurrentFont.FontNumber = quint8(fontNumber >= 0 && fontNumber <= 13 ? fontNumber : 4);
     int resource = CurrentFont.FontNumber + 1;
@@ -485,21 +479,19 @@ void TPrintPDF::StrokeRectangle(double x1, double y1, double x2, double y2)
     StrokeLine(x2, y1, x1, y1);
 }
 
-void TPrintPDF::WriteImage(const QImage& picture, double x, double y, double yFactor, double scaleX,
-                           double scaleY)
+void TPrintPDF::WriteImage(const QImage& picture, double x, double y, bool chart)
 {
     // An empty picture (no logo chosen) would make an image of no pixels, which readers refuse.
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
     const qint64 ph = PageHeightPoints();
-    const qint64 px = Round(x * kPointsPerMmX);
-    const qint64 py = Round(y * kPointsPerMmY * yFactor);
+    const QRect placed =
+        PageGeometry::PictureRectPoints(picture.size(), x, y, chart, PageWidthPoints(), int(ph));
     const int number = int(m_images.size()) + 1;
-    const qint64 w = Trunc(picture.width() * scaleX);
-    const qint64 h = Trunc(picture.height() * scaleY);
 
     Line("q");
-    Line(Num(w) + " 0 0 " + Num(h) + " " + Num(px) + " " + Num(ph - py - h) + " cm");
+    Line(Num(placed.width()) + " 0 0 " + Num(placed.height()) + " " + Num(placed.x()) + " " +
+         Num(ph - placed.y() - placed.height()) + " cm");
     Line("/Im" + Num(number) + " Do");
     Line("Q");
     StageImage(number, picture);
@@ -507,18 +499,12 @@ void TPrintPDF::WriteImage(const QImage& picture, double x, double y, double yFa
 
 void TPrintPDF::PlaceImage(const QImage& picture, double x, double y)
 {
-    const double pw = PageWidthPoints();
-    const double ph = PageHeightPoints();
-    WriteImage(picture, x, y, 1.0, pw / (Platform::ScreenDpiX() * 8.0),
-               ph / (Platform::ScreenDpiY() * 10.625));
+    WriteImage(picture, x, y, false);
 }
 
 void TPrintPDF::PlaceChartImage(const QImage& picture, double x, double y)
 {
-    const double pw = PageWidthPoints();
-    const double ph = PageHeightPoints();
-    WriteImage(picture, x, y, kChartYFactor, pw / (Platform::ScreenDpiX() * 8.0) * 1.1 / 4,
-               ph / (Platform::ScreenDpiY() * 10.625) * 0.8 / 4);
+    WriteImage(picture, x, y, true);
 }
 
 void TPrintPDF::StageImage(int number, const QImage& picture)

@@ -69,10 +69,11 @@ public:
     void StrokeHeavyLine(double x1, double y1, double x2, double y2);
     // Four StrokeLine calls around the rectangle with corners (x1, y1) and (x2, y2).
     void StrokeRectangle(double x1, double y1, double x2, double y2);
-    // The bitmap with its top-left corner at (x, y), scaled for the screen resolution
-    // (Platform::ScreenDpiX/Y). An empty picture places nothing.
+    // The bitmap with its top-left corner at (x, y), each pixel one of the report form's pixels
+    // (96 to the inch, whatever the screen), mapped as the page is (PageGeometry.h). An empty picture
+    // places nothing.
     void PlaceImage(const QImage& picture, double x, double y);
-    // A chart drawn into a bitmap at four times its size on screen, scaled back.
+    // A chart drawn into a bitmap at four times its size on the form, scaled back.
     void PlaceChartImage(const QImage& picture, double x, double y);
     // Writes the rest of the document and saves it to FileName, replacing the file. The file
     // appears complete or not at all; an error throws TError naming the file.
@@ -92,7 +93,7 @@ private:
     void OpenContentStream();
     void CloseContentStream();
     void WriteStroke(double x1, double y1, double x2, double y2, int width);
-    void WriteImage(const QImage& picture, double x, double y, double yFactor, double scaleX, double scaleY);
+    void WriteImage(const QImage& picture, double x, double y, bool chart);
     void StageImage(int number, const QImage& picture);
     int PageWidthPoints() const;
     int PageHeightPoints() const;

@@ -1,5 +1,6 @@
 #include "reports/ReportPdfOutput.h"
 
+#include "dialogs/TWaitCursor.h"
 #include "dialogs/TWaitFrm.h"
 #include "platform/TIniFile.h"
 #include "shell/TMessageCatalogue.h"
@@ -39,10 +40,11 @@ void TWaitPdfProgress::Hide()
         m_window->hide();
 }
 
-void SaveReportPdf(QWidget* form, const QString& path)
+void SaveReportPdf(const TPrintedPage& page, const QString& path)
 {
+    TWaitCursor cursor;
     TWaitPdfProgress progress(WaitFrm());
-    SaveReportAsPdf(form, path, &progress, Msg(u"Label82"_s), ReportsAsPdfA());
+    SaveReportAsPdf(page, path, &progress, Msg(u"Label82"_s), ReportsAsPdfA());
 }
 
 bool ReportsAsPdfA()

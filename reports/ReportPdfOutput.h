@@ -2,6 +2,8 @@
 
 #include "reports/page/ReportPdf.h"
 
+struct TPrintedPage;
+
 class TWaitFrm;
 
 // The program's progress window as the progress of a PDF rendering.
@@ -19,10 +21,10 @@ private:
     TWaitFrm* m_window;
 };
 
-// Writes a report form's page as a PDF file, PDF/A when the program settings say so, with the
-// progress window titled "PDF wird generiert..." in the current language. Throws TError when the
-// file cannot be written.
-void SaveReportPdf(QWidget* form, const QString& path);
+// Writes a report form's printed page as a PDF file, PDF/A when the program settings say so, with
+// the wait cursor and the progress window titled "PDF wird generiert..." in the current language.
+// Throws TError when the file cannot be written.
+void SaveReportPdf(const TPrintedPage& page, const QString& path);
 
 // Whether reports are written as PDF/A-1b, for the archive, with their fonts embedded: key "PdfA" of
 // section "System" in the settings file, on unless the file says otherwise. Read for every report,

@@ -16,6 +16,7 @@
 #include "reports/page/ReportPdf.h"
 #include "reports/page/TImage.h"
 #include "reports/page/TPageBuilder.h"
+#include "reports/page/TPrintedPage.h"
 #include "reports/page/TSignature.h"
 #include "reports/ReportPdfOutput.h"
 #include "reports/TCheckMark.h"
@@ -528,7 +529,6 @@ void TReportMasterFrm::FormShow()
     FrmScrollBox->verticalScrollBar()->setValue(0);
     SetPageFonts();
     RestoreDefaults();
-    PdfPageNumber = 1;
 }
 
 // The page's own show steps, all taken from its description.
@@ -846,16 +846,19 @@ void TReportMasterFrm::PDFFrmBitBtnClick()
     if (!ConfirmContradictions())
         return;
     Guarded(this, [&] {
-        PdfPageNumber = 1;
-        PdfPageOffset = 0;
         const QString path = PdfFileName(Platform::Now().time());
-        SaveReportPdf(this, path);
+        SaveReportPdf(PrintedPage(), path);
         // Listed, so that the program deletes it at the end unless the user changed it.
         RecordReportPdf(path);
         RecordDueDate();
         // Without a PDF viewer the user is told where the file lies.
         OpenOrTell(this, path);
     });
+}
+
+TPrintedPage TReportMasterFrm::PrintedPage() const
+{
+    return GatherPrintedPage(FrmPanel);
 }
 
 QString TReportMasterFrm::SafeFileName(const QString& name)
@@ -910,9 +913,7 @@ void TReportMasterFrm::PDFSaveAsBitBtnClick()
         QTemporaryDir staging;
         const QString staged =
             staging.path() + u"/"_s + QFileInfo(PdfFileName(Platform::Now().time())).fileName();
-        PdfPageNumber = 1;
-        PdfPageOffset = 0;
-        SaveReportPdf(this, staged);
+        SaveReportPdf(PrintedPage(), staged);
         QFile source(staged);
         TSafeFile file(target);
         const bool written = source.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly) &&

@@ -17,6 +17,7 @@ class QPushButton;
 class QScrollArea;
 class TChart;
 class TImage;
+struct TPrintedPage;
 
 // The report base window. Every report form derives from it; its one own instance,
 // "ReportMasterFrm", lives from start to end, is never shown and carries the translated captions
@@ -115,6 +116,8 @@ public:
     void RestoreDefaults();
     void SaveDefaults();
     void ClearEntryFields();
+    // What the page prints with what it holds now, gathered once from its items.
+    TPrintedPage PrintedPage() const;
     // Writes the page as PDF into the data folder and opens it; shows an error instead when the
     // file cannot be written.
     void PDFFrmBitBtnClick();

@@ -20,7 +20,25 @@ void TSignPadArea::Clear()
 {
     m_strokes.clear();
     m_drawing = false;
+    m_ink = QImage();
     update();
+}
+
+QRect TSignPadArea::Ink(const QPolygonF& stroke, qsizetype from, qsizetype to)
+{
+    if (m_ink.isNull() || stroke.isEmpty())
+        return {};
+    QPolygonF mapped;
+    for (qsizetype i = std::max<qsizetype>(0, from - 1); i < std::min(to, stroke.size()); ++i)
+        mapped << QPointF(stroke[i].x() * (width() - 1), stroke[i].y() * (height() - 1));
+    QPainter painter(&m_ink);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (mapped.size() == 1)
+        painter.drawPoint(mapped.first());
+    else
+        painter.drawPolyline(mapped);
+    return mapped.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
 }
 
 QPointF TSignPadArea::Unit(const QPointF& at) const
@@ -35,7 +53,8 @@ void TSignPadArea::mousePressEvent(QMouseEvent* event)
         return;
     m_strokes.append(QPolygonF{Unit(event->position())});
     m_drawing = true;
-    update();
+    const QRect changed = Ink(m_strokes.last(), 0, 1);
+    changed.isNull() ? update() : update(changed);
 }
 
 void TSignPadArea::mouseMoveEvent(QMouseEvent* event)
@@ -43,7 +62,8 @@ void TSignPadArea::mouseMoveEvent(QMouseEvent* event)
     if (!m_drawing || !(event->buttons() & Qt::LeftButton) || m_strokes.isEmpty())
         return;
     m_strokes.last().append(Unit(event->position()));
-    update();
+    const QRect changed = Ink(m_strokes.last(), m_strokes.last().size() - 1, m_strokes.last().size());
+    changed.isNull() ? update() : update(changed);
 }
 
 void TSignPadArea::paintEvent(QPaintEvent*)
@@ -52,16 +72,19 @@ void TSignPadArea::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(180, 180, 180), 1, Qt::DashLine));
     painter.drawLine(QPointF(8, height() * 0.8), QPointF(width() - 8, height() * 0.8));
-    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    for (const QPolygonF& stroke : m_strokes) {
-        QPolygonF mapped;
-        for (const QPointF& p : stroke)
-            mapped << QPointF(p.x() * (width() - 1), p.y() * (height() - 1));
-        if (mapped.size() == 1)
-            painter.drawPoint(mapped.first());
-        else
-            painter.drawPolyline(mapped);
+    // The ink picture at the screen's resolution, drawn from the strokes when the area is new or
+    // has changed its size.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_ink.size() != pixels || m_ink.devicePixelRatio() != ratio) {
+        m_ink = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_ink.setDevicePixelRatio(ratio);
+        m_ink.fill(Qt::transparent);
+        for (const QPolygonF& stroke : std::as_const(m_strokes))
+            for (qsizetype i = 0; i < stroke.size(); ++i)
+                Ink(stroke, i, i + 1);
     }
+    painter.drawImage(QPointF(0, 0), m_ink);
 }
 
 TSignPad::TSignPad(QWidget* parent, const QString& title, QSize area, const QString& clearCaption,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QPolygonF>
 
@@ -24,8 +25,15 @@ protected:
 
 private:
     QPointF Unit(const QPointF& at) const;
+    // Draws the stroke's points from `from` up to `to` (with the line to the first of them) into the
+    // ink picture and returns the part of the area that changed. A stroke is always drawn point by
+    // point, as the pen made it, so that what is added is what drawing it anew gives.
+    QRect Ink(const QPolygonF& stroke, qsizetype from, qsizetype to);
     QList<QPolygonF> m_strokes;
     bool m_drawing = false;
+    // What has been drawn so far, kept so that a move of the pen adds its piece of line instead of
+    // drawing every stroke again; made anew when the area changes size.
+    QImage m_ink;
 };
 
 // The signing pad: the area in the proportions of the page's signature area, "Löschen" and

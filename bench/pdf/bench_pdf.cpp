@@ -7,6 +7,7 @@
 #include "reports/page/ReportPdf.h"
 #include "reports/page/TBevel.h"
 #include "reports/page/TImage.h"
+#include "reports/page/TPrintedPage.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -140,11 +141,11 @@ int main(int argc, char** argv)
         pixelBytes += b.size();
 
     // Warm up fonts, caches and the allocator.
-    SaveReportAsPdf(&page.form, path, nullptr, u"PDF wird generiert..."_s);
+    SaveReportAsPdf(GatherPrintedPage(page.panel), path, nullptr, u"PDF wird generiert..."_s);
 
     TTimes save, zlib;
     for (int run = 0; run < runs; ++run) {
-        save.Best(Time([&] { SaveReportAsPdf(&page.form, path, nullptr, u"PDF"_s); }));
+        save.Best(Time([&] { SaveReportAsPdf(GatherPrintedPage(page.panel), path, nullptr, u"PDF"_s); }));
         zlib.Best(Time([&] {
             for (const QByteArray& b : buffers) {
                 uLongf size = compressBound(uLong(b.size()));

@@ -5,7 +5,9 @@
 #include "bench/common/BenchTimer.h"
 #include "chart/TChart.h"
 #include "reports/page/ReportPdf.h"
+#include "reports/page/TPrintedPage.h"
 #include "reports/TReportForm.h"
+#include "reports/TSignPad.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
 #include "tablestore/TTable.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <zlib.h>
@@ -121,10 +125,10 @@ int main(int argc, char** argv)
     TTimes pdf, pdfa, zlib;
     for (int i = 0; i < 7; ++i) {
         TStopwatch watchPdf;
-        SaveReportAsPdf(&page, pdfPath, nullptr, QString());
+        SaveReportAsPdf(page.PrintedPage(), pdfPath, nullptr, QString());
         pdf.Best(watchPdf.Stop());
         TStopwatch watchPdfa;
-        SaveReportAsPdf(&page, pdfaPath, nullptr, QString(), true);
+        SaveReportAsPdf(page.PrintedPage(), pdfaPath, nullptr, QString(), true);
         pdfa.Best(watchPdfa.Stop());
         TStopwatch watchZlib;
         for (const QImage& picture : pictures) {
@@ -156,6 +160,50 @@ int main(int argc, char** argv)
     }
     takeover.hide();
 
+    // The signing pad with 5,000 strokes: drawing them all (what every move of the pen cost when the
+    // pad drew every stroke again) beside one move of the pen, which adds its piece to what is drawn.
+    TSignPadArea pad;
+    pad.setFixedSize(600, 120);
+    pad.show();
+    QApplication::processEvents();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, pad.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&pad, &event);
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const QPoint from(i % 590, (i * 7) % 110);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int k = 1; k < 6; ++k)
+            send(QEvent::MouseMove, from + QPoint(k * 2, (k * 3) % 10), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPoint(10, 5), Qt::NoButton);
+    }
+    pad.repaint();
+    TTimes padAll, padMove;
+    for (int i = 0; i < 5; ++i) {
+        TStopwatch watchAll;
+        QImage fresh(pad.size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.fill(Qt::transparent);
+        {
+            QPainter painter(&fresh);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            for (const QPolygonF& stroke : pad.Strokes()) {
+                QPolygonF mapped;
+                for (const QPointF& p : stroke)
+                    mapped << QPointF(p.x() * 599, p.y() * 119);
+                painter.drawPolyline(mapped);
+            }
+        }
+        padAll.Best(watchAll.Stop());
+        TStopwatch watchMove;
+        send(QEvent::MouseButtonPress, QPoint(300, 60), Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(310 + i, 70), Qt::LeftButton);
+        pad.repaint();
+        send(QEvent::MouseButtonRelease, QPoint(310 + i, 70), Qt::NoButton);
+        padMove.Best(watchMove.Stop());
+    }
+    pad.hide();
+
     std::printf("takeover_points: %lld\n", static_cast<long long>(chart->Series().value(0)->Count()));
     std::printf("takeover_ms: %.1f ms (processor %.1f)\n", fill.wall, fill.cpu);
     std::printf("sqlite_alone_ms: %.1f ms (processor %.1f)\n", sqlite.wall, sqlite.cpu);
@@ -168,5 +216,7 @@ int main(int argc, char** argv)
                 (QFileInfo(pdfaPath).size() - QFileInfo(pdfPath).size()) / 1024.0);
     std::printf("ratio_pdfa: %.2f\n", pdfa.cpu / pdf.cpu);
     std::printf("open_ms: %.1f ms (processor %.1f)\n", open.wall, open.cpu);
+    std::printf("signpad_all_strokes_ms: %.1f ms (processor %.1f)\n", padAll.wall, padAll.cpu);
+    std::printf("signpad_move_ms: %.1f ms (processor %.1f)\n", padMove.wall, padMove.cpu);
     return sink < 0 ? 1 : 0;
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-class QWidget;
 class TPrintPDF;
+struct TPrintedPage;
 
 // Where the rendering shows how far it has got: the program's progress window.
 class TPdfProgress
@@ -17,26 +17,20 @@ public:
     virtual void Hide() = 0;
 };
 
-// The page being drawn (1 for the first) and the offset in pixels added to every control's top:
-// 0 on page 1, minus the bottom edge of the page-break marker after the break.
-extern int PdfPageNumber;
-extern int PdfPageOffset;
-
-// Writes the printable page of a report form (the direct children of its "FrmPanel") as a PDF file
-// at path, replacing an existing file. Starts from page 1 at offset 0. The document information
-// names the logged-on user as author and the file name without ".pdf" as keywords. A failure while
-// drawing still writes what was drawn and is then thrown on (TError); the cursor and the progress
-// window are back to normal either way. progress may be null. With pdfA the file is PDF/A-1b with
+// Writes a printed page (TPrintedPage.h) as a PDF file at path, replacing an existing file. The
+// document information names the logged-on user as author and the file name without ".pdf" as
+// keywords. A failure while drawing still writes what was drawn and is then thrown on (TError); the
+// progress window is hidden either way. progress may be null. With pdfA the file is PDF/A-1b with
 // the page font embedded; a page font that cannot be read then writes no file.
-void SaveReportAsPdf(QWidget* form, const QString& path, TPdfProgress* progress, const QString& progressTitle,
-                     bool pdfA = false);
+void SaveReportAsPdf(const TPrintedPage& page, const QString& path, TPdfProgress* progress,
+                     const QString& progressTitle, bool pdfA = false);
 
 // The author named in a report's document information: the logged-on user's name, at most 255
 // characters, "Unknown" when there is none.
 QString ReportAuthor(const QString& userName);
 
-// Draws the form's "FrmPanel" controls into a document that has begun: every control onto page 1,
-// and, when the panel holds a page-break marker, every control again onto the next page, shifted up
-// by the marker's bottom edge. Labels and edit fields become text (regular or bold only), check
-// boxes squares, bevels boxes or rules, pictures and charts images.
-void RenderReportPanel(QWidget* form, TPrintPDF& pdf, TPdfProgress* progress, const QString& progressTitle);
+// Draws a printed page into a document that has begun: each sheet onto a PDF page of its own, in
+// order, each operation in the order it was gathered. An operation that does not lie wholly on its
+// sheet is not written.
+void RenderPrintedPage(const TPrintedPage& page, TPrintPDF& pdf, TPdfProgress* progress,
+                       const QString& progressTitle);

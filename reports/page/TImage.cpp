@@ -11,11 +11,26 @@
 #include <QImageReader>
 #include <QPainter>
 
+namespace {
+
+// A logo is kept at no more than this many pixels across and down: its box on the page (160 × 50
+// form pixels at most) needs far less, on paper and on any screen. A larger file is decoded at
+// this size where its format can, and never kept larger.
+constexpr int kLargestPicture = 1024;
+
+} // namespace
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::SetPicture(const QImage& picture)
 {
-    m_picture = picture;
+    // Kept at 8 bits per channel: Qt scales a picture of 16 bits per channel with transparent parts
+    // into colours the picture does not have, on screen and on paper.
+    if (picture.depth() > 32)
+        m_picture =
+            picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    else
+        m_picture = picture;
     update();
 }
 
@@ -24,6 +39,10 @@ void TImage::LoadFromFile(const QString& path)
     QFile file(path);
     RegularFile::OpenForReading(file);
     QImageReader reader(&file);
+    const QSize size = reader.size();
+    if (size.width() > kLargestPicture || size.height() > kLargestPicture)
+        reader.setScaledSize(
+            size.scaled(kLargestPicture, kLargestPicture, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage picture = reader.read();
     if (picture.isNull()) {
         const QString shown = QDir::toNativeSeparators(path);

@@ -89,8 +89,13 @@ QWidget* MakeControl(const TPageItem& item, QWidget* panel)
         image->SetStretch(item.stretch);
         return image;
     }
-    case TPageItemKind::Chart:
-        return new TChart(panel);
+    case TPageItemKind::Chart: {
+        // Its captions in the page font, on screen and on paper alike.
+        auto* chart = new TChart(panel);
+        RegisterPageFonts();
+        chart->SetFontFamily(PageFont::Family());
+        return chart;
+    }
     case TPageItemKind::PageBreak:
         return new TPageBreak(panel);
     }

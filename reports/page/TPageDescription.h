@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/PageGeometry.h"
+
 #include "reports/page/TBevel.h"
 #include "reports/page/TPageChecks.h"
 
@@ -100,11 +102,11 @@ struct TPageLayout
     int PageBreak() const;
 };
 
-// The A4 sheet in page pixels: 0.3 mm across and 0.22 mm down per pixel.
-inline constexpr double kPageMmPerPixelX = 0.3;
-inline constexpr double kPageMmPerPixelY = 0.22;
-inline constexpr int kSheetPixelsX = 700;  // 210 mm
-inline constexpr int kSheetPixelsY = 1350; // 297 mm
+// The A4 sheet in page pixels: 0.3 mm across and 0.22 mm down per pixel (PageGeometry.h).
+inline constexpr double kPageMmPerPixelX = PageGeometry::kMmPerPixelX;
+inline constexpr double kPageMmPerPixelY = PageGeometry::kMmPerPixelY;
+inline constexpr int kSheetPixelsX = PageGeometry::kSheetPixelsX; // 210 mm
+inline constexpr int kSheetPixelsY = PageGeometry::kSheetPixelsY; // 297 mm
 
 // Reads a page description for one language ("DE", "EN" or "FR"). Throws TError naming the file
 // and line of the first thing the PDF could not show: an unknown kind, a name that does not fit

@@ -2,30 +2,23 @@
 
 #include "reports/page/TSignature.h"
 
-#include "chart/TChart.h"
-#include "platform/Platform.h"
+#include "pdf/PageGeometry.h"
 #include "reports/page/PdfTextMetrics.h"
 #include "reports/page/TBevel.h"
-#include "reports/page/TImage.h"
-#include "reports/page/TPageBreak.h"
-#include "reports/page/TPageBuilder.h"
 #include "reports/page/TPageDescription.h"
 
 #include <algorithm>
 #include <cmath>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// How the writer maps the page's millimetres to points, and its A4 sheet in points.
-constexpr double kPointsPerMmX = 2.834645669;
-constexpr double kPointsPerMmY = 2.814371257;
-constexpr double kSheetWidth = 595;
-constexpr double kSheetHeight = 842;
+using PageGeometry::kPointsPerMmX;
+using PageGeometry::kPointsPerMmY;
+// The A4 sheet in points.
+const double kSheetWidth = PageGeometry::SheetWidthPoints();
+const double kSheetHeight = PageGeometry::SheetHeightPoints();
 // Everything printed stays this far inside the sheet: office printers leave the outer 4 to 5 mm.
 constexpr double kMarginMm = 5;
 constexpr double kMargin = kMarginMm * 72 / 25.4;
@@ -38,6 +31,8 @@ constexpr double kSmallestPoints = 6;
 constexpr double kCheckSquareMm = 4;
 // Overlaps smaller than this (points) are rounding, not crossing.
 constexpr double kTouch = 0.01;
+// The writer places pictures on whole points: an overlap of less than half a point is its rounding.
+constexpr double kPictureTouch = 0.5;
 // Texts side by side keep at least this much room between them (about a blank), so that a label
 // and its value never read as one word.
 constexpr double kBeside = 0.8 * 72 / 25.4;
@@ -56,13 +51,9 @@ double WidthMm(const QString& text, double points, bool bold)
     return PdfTextWidthMm(text, PdfSizeCode(points), bold);
 }
 
-// A line's text box: from the ascent above its baseline to the descent below it.
 QRectF TextBox(const TTextLine& line, bool bold)
 {
-    const double size = line.sizeCode / 4;
-    const double baseline = (line.yMm + line.sizeCode / 10) * kPointsPerMmY;
-    const double width = PdfTextWidthMm(line.text, line.sizeCode, bold) * 72 / 25.4;
-    return QRectF(line.xMm * kPointsPerMmX, baseline - kAscent * size, width, (kAscent + kDescent) * size);
+    return TextLineBox(line, bold);
 }
 
 // Greedy wrapping at blanks; a word wider than the line is broken where it must.
@@ -113,13 +104,11 @@ QRectF Mapped(const QRect& r, int top)
     return QRectF(PtX(r.left()), PtY(top), PtX(r.width()), PtY(r.height()));
 }
 
-// A chart prints from a bitmap of four times its size, somewhat taller than its place on the page
-// and a little lower (the writer's chart scale, at 96 dots per inch).
+// A chart prints from its bitmap for paper where the writer puts it.
 QRectF ChartBox(const QRect& r, int top)
 {
-    const double width = std::trunc(r.width() * 4 * (kSheetWidth / (96 * 8.0)) * 1.1 / 4);
-    const double height = std::trunc(r.height() * 4 * (kSheetHeight / (96 * 10.625)) * 0.8 / 4);
-    return QRectF(PtX(r.left()), PtY(top) * 1.007, width, height);
+    return PageGeometry::PictureRectPoints(PageGeometry::ChartBitmapSize(r.size()),
+                                           PageGeometry::XMm(r.left()), PageGeometry::YMm(top), true);
 }
 
 QRectF CheckSquare(const QRect& r, int top)
@@ -176,6 +165,14 @@ bool Overlap(const QRectF& a, const QRectF& b)
 }
 
 } // namespace
+
+QRectF TextLineBox(const TTextLine& line, bool bold)
+{
+    const double size = line.sizeCode / 4;
+    const double baseline = (line.yMm + line.sizeCode / 10) * kPointsPerMmY;
+    const double width = PdfTextWidthMm(line.text, line.sizeCode, bold) * 72 / 25.4;
+    return QRectF(line.xMm * kPointsPerMmX, baseline - kAscent * size, width, (kAscent + kDescent) * size);
+}
 
 TFittedText FitText(const QString& text, const QRect& field, int top, double points, bool bold)
 {
@@ -265,48 +262,6 @@ QList<TPrintedShape> DescribedShapes(const TPageLayout& layout)
     return shapes;
 }
 
-QList<TPrintedShape> BuiltShapes(QWidget* panel, int pageBreak, QList<TPageProblem>* problems)
-{
-    QList<TPrintedShape> shapes;
-    for (QObject* child : panel->children()) {
-        auto* control = qobject_cast<QWidget*>(child);
-        if (!control || qobject_cast<TPageBreak*>(control))
-            continue;
-        const QRect r = control->geometry();
-        const QString name = control->objectName();
-        const int sheet = pageBreak > 0 && r.top() >= pageBreak ? 2 : 1;
-        const int top = sheet == 2 ? r.top() - pageBreak : r.top();
-        QString text;
-        bool isText = false;
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            text = label->text();
-            isText = true;
-        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            text = MaskedText(edit);
-            isText = true;
-        }
-        if (isText) {
-            const QFont font = control->font();
-            const TFittedText fitted = FitText(text, r, top, font.pointSizeF(), font.bold());
-            if (!fitted.whole && problems)
-                problems->append({name, 0, u"\"%1\" does not fit its field: \"%2\""_s.arg(name, text)});
-            AddText(shapes, fitted, font.bold(), name, 0, sheet);
-        } else if (qobject_cast<QCheckBox*>(control)) {
-            AddLines(shapes, name, 0, sheet, CheckSquare(r, top));
-        } else if (auto* bevel = qobject_cast<TBevel*>(control)) {
-            AddBevel(shapes, bevel->Shape(), name, 0, sheet, r, top);
-        } else if (auto* image = qobject_cast<TImage*>(control)) {
-            if (!image->Picture().isNull())
-                shapes.append({TPrintedKind::Picture, name, 0, sheet, Mapped(r, top)});
-        } else if (qobject_cast<TChart*>(control)) {
-            shapes.append({TPrintedKind::Picture, name, 0, sheet, ChartBox(r, top)});
-        } else if (auto* signature = qobject_cast<TSignature*>(control); signature && !signature->IsEmpty()) {
-            shapes.append({TPrintedKind::Picture, name, 0, sheet, Mapped(r, top)});
-        }
-    }
-    return shapes;
-}
-
 QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes)
 {
     QList<TPageProblem> problems;
@@ -328,7 +283,8 @@ QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes)
 
     for (qsizetype i = 0; i < shapes.size(); ++i) {
         const TPrintedShape& a = shapes[i];
-        if (a.kind != TPrintedKind::Text)
+        // A text of blanks prints nothing.
+        if (a.kind != TPrintedKind::Text || a.box.width() <= 0)
             continue;
         for (qsizetype j = 0; j < shapes.size(); ++j) {
             const TPrintedShape& b = shapes[j];
@@ -346,7 +302,8 @@ QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes)
                     add(a, u"the text of \"%1\" crosses a line of \"%2\""_s.arg(a.item, b.item));
                 break;
             case TPrintedKind::Picture:
-                if (Overlap(a.box, b.box))
+                if (Overlap(a.box.adjusted(kPictureTouch, kPictureTouch, -kPictureTouch, -kPictureTouch),
+                            b.box))
                     add(a, u"the text of \"%1\" runs into \"%2\""_s.arg(a.item, b.item));
                 break;
             }
@@ -359,16 +316,4 @@ QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes)
                          [&](const TPageProblem& u) { return u.what == p.what; }))
             unique.append(p);
     return unique;
-}
-
-QSize PictureSizeForBox(QSize picture, QSize box)
-{
-    if (picture.isEmpty() || box.isEmpty())
-        return {};
-    // The writer prints a picture's pixel as this many points across and down.
-    const double across = kSheetWidth / (Platform::ScreenDpiX() * 8.0);
-    const double down = kSheetHeight / (Platform::ScreenDpiY() * 10.625);
-    const double scale = std::min(PtX(box.width()) / picture.width(), PtY(box.height()) / picture.height());
-    return QSize(std::max(1, int(picture.width() * scale / across)),
-                 std::max(1, int(picture.height() * scale / down)));
 }

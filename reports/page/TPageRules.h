@@ -5,7 +5,6 @@
 #include <QRectF>
 #include <QString>
 
-class QWidget;
 struct TPageLayout;
 
 // Where the PDF puts a page's texts, lines and pictures, and the rules a printed page keeps:
@@ -35,6 +34,10 @@ struct TFittedText
 };
 TFittedText FitText(const QString& text, const QRect& field, int top, double points, bool bold);
 
+// A line's text box in points from the sheet's top-left corner: from the ascent above its baseline
+// (Helvetica's, at the size the PDF sets it) to the descent below it, as wide as it is set.
+QRectF TextLineBox(const TTextLine& line, bool bold);
+
 // What the PDF prints, in points from the top-left corner of its sheet.
 enum class TPrintedKind
 {
@@ -63,15 +66,7 @@ struct TPageProblem
 // program fills) as the area of its field, lines, frames, check boxes, logos and charts.
 QList<TPrintedShape> DescribedShapes(const TPageLayout& layout);
 
-// What a built page prints with what it holds now (the direct children of the page panel); a
-// value that does not fit its field is a problem of its own, added to problems.
-QList<TPrintedShape> BuiltShapes(QWidget* panel, int pageBreak, QList<TPageProblem>* problems);
-
 // The rules: every shape at least 5 mm inside its sheet; no text crosses a line, a picture or
 // another text (a heading inside a frame stays inside it with its descenders), and texts side by
 // side keep 0.8 mm between them.
 QList<TPageProblem> PageRuleProblems(const QList<TPrintedShape>& shapes);
-
-// How big a picture of the given pixel size must be to print as large as its box (page pixels)
-// allows, keeping its proportions on paper: the PDF prints a picture's pixels wider than high.
-QSize PictureSizeForBox(QSize picture, QSize box);

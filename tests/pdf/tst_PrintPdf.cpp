@@ -138,10 +138,11 @@ private slots:
                                             "0 w", "S"});
         QTest::newRow("image") << TDraw([](TPrintPDF& p) { p.PlaceImage(Filled(129, 50), 163.2, 12.32); })
                                << Crlf({"q", "99 0 0 41 463 766 cm", "/Im1 Do", "Q"});
-        QTest::newRow("image at 120 by 144 dpi") << TDraw([](TPrintPDF& p) {
+        // A picture's pixel is one of the form's, 96 to the inch, whatever the screen says.
+        QTest::newRow("image with the screen at 120 by 144 dpi") << TDraw([](TPrintPDF& p) {
             Platform::SetDpi(120, 144);
             p.PlaceImage(Filled(129, 50), 163.2, 12.32);
-        }) << Crlf({"q", "79 0 0 27 463 780 cm", "/Im1 Do", "Q"});
+        }) << Crlf({"q", "99 0 0 41 463 766 cm", "/Im1 Do", "Q"});
         QTest::newRow("chart image") << TDraw([](TPrintPDF& p) {
             p.PlaceChartImage(Filled(1200, 800), 30, 44);
         }) << Crlf({"q", "255 0 0 132 85 585 cm", "/Im1 Do", "Q"});

@@ -1,6 +1,7 @@
 #include "tests/reports/DrinkingWaterRig.h"
 #include "tests/common/HostTool.h"
 
+#include "reports/page/TPrintedPage.h"
 #include "reports/ReportPdfOutput.h"
 #include "reports/TReportFormRegistry.h"
 
@@ -98,7 +99,7 @@ void TDrinkingWaterRig::Click(const QString& item)
 QString TDrinkingWaterRig::WritePdf()
 {
     const QString path = home.path() + u"/page.pdf"_s;
-    SaveReportPdf(m_form.get(), path);
+    SaveReportPdf(m_form->PrintedPage(), path);
     return path;
 }
 

@@ -6,6 +6,7 @@
 #include "reports/page/ReportPdf.h"
 #include "reports/page/TPageBreak.h"
 #include "reports/page/TPageRules.h"
+#include "reports/page/TPrintedPage.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/TReportMasterFrm.h"
 #include "shell/TMessageCatalogue.h"
@@ -109,7 +110,7 @@ std::unique_ptr<TReportMasterFrm> TReportRig::Open(const QString& formName)
 QString TReportRig::WritePdf(TReportMasterFrm* form, const QString& name)
 {
     const QString path = home.path() + u"/"_s + name;
-    SaveReportAsPdf(form, path, nullptr, QString());
+    SaveReportAsPdf(form->PrintedPage(), path, nullptr, QString());
     return path;
 }
 
@@ -180,7 +181,7 @@ QStringList PagePlacementProblems(TReportMasterFrm* form, const QString& pdfPath
     // The page rules, on the page as it is filled: everything 5 mm inside its sheet, no text
     // across a line, a picture or another text, every value whole inside its field.
     QList<TPageProblem> rules;
-    rules << PageRuleProblems(BuiltShapes(form->FrmPanel, pageBreak, &rules));
+    rules << PageRuleProblems(PrintedShapes(form->PrintedPage(), &rules));
     for (const TPageProblem& p : std::as_const(rules))
         problems << p.what;
 

@@ -6,6 +6,7 @@
 #include "reports/page/TBevel.h"
 #include "reports/page/TImage.h"
 #include "reports/page/TPageBreak.h"
+#include "reports/page/TPrintedPage.h"
 #include "tests/common/PdfReaders.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
@@ -121,7 +122,7 @@ class TReportPdfTest : public QObject
     QByteArray Save(TReportForm& page, TPdfProgress* progress = nullptr)
     {
         m_lastPath = m_dir.filePath(u"BERICHT_%1.pdf"_s.arg(++m_files));
-        SaveReportAsPdf(&page.form, m_lastPath, progress, u"PDF wird generiert..."_s);
+        SaveReportAsPdf(GatherPrintedPage(page.panel), m_lastPath, progress, u"PDF wird generiert..."_s);
         const QString problems = QpdfProblems(m_lastPath);
         if (!problems.isEmpty()) {
             qWarning("qpdf: %s", qPrintable(problems));
@@ -135,13 +136,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         Platform::SetClock(&m_clock);
-        Platform::SetDpi(96, 96);
     }
-    void cleanupTestCase()
-    {
-        Platform::SetClock(nullptr);
-        Platform::SetDpi(0);
-    }
+    void cleanupTestCase() { Platform::SetClock(nullptr); }
 
     void boldTwelvePointLabel()
     {
@@ -286,21 +282,42 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QRect>("box");
         QTest::addColumn<bool>("stretch");
-        QTest::newRow("maker's logo in a taller box") << QSize(129, 50) << QRect(544, 56, 160, 80) << true;
-        QTest::newRow("company logo of a usual size") << QSize(480, 150) << QRect(40, 1249, 160, 50) << true;
-        QTest::newRow("small logo, not stretched") << QSize(40, 20) << QRect(40, 1249, 160, 50) << false;
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<QSize>("kept"); // what the page holds of a picture read from a file
+        const QRect company(40, 1249, 160, 50);
+        QTest::newRow("maker's logo in a taller box")
+            << QSize(129, 50) << QRect(544, 56, 160, 80) << true << false << QSize(129, 50);
+        QTest::newRow("company logo of a usual size")
+            << QSize(480, 150) << company << true << false << QSize(480, 150);
+        QTest::newRow("small logo, not stretched")
+            << QSize(40, 20) << company << false << false << QSize(40, 20);
+        // A file is kept at no more than 1024 pixels across and down, its proportions kept.
+        QTest::newRow("file of 1 x 1") << QSize(1, 1) << company << true << true << QSize(1, 1);
+        QTest::newRow("file of 3000 x 1000")
+            << QSize(3000, 1000) << company << true << true << QSize(1024, 341);
+        QTest::newRow("file of 1000 x 3000")
+            << QSize(1000, 3000) << company << true << true << QSize(341, 1024);
     }
     void pictureScaledIntoItsBox()
     {
         QFETCH(QSize, picture);
         QFETCH(QRect, box);
         QFETCH(bool, stretch);
+        QFETCH(bool, fromFile);
+        QFETCH(QSize, kept);
         TReportForm page;
         QImage logo(picture, QImage::Format_RGB32);
         logo.fill(QColor(200, 10, 10));
         auto* image =
             page.Add(new TImage(page.panel), u"Image1"_s, box.x(), box.y(), box.width(), box.height());
-        image->SetPicture(logo);
+        if (fromFile) {
+            const QString path = m_dir.filePath(u"logo.png"_s);
+            QVERIFY(logo.save(path, "PNG"));
+            image->LoadFromFile(path);
+        } else {
+            image->SetPicture(logo);
+        }
+        QCOMPARE(image->Picture().size(), kept);
         image->SetStretch(stretch);
         page.Add(new TImage(page.panel), u"Image2"_s, 40, 1249, 160, 50); // no logo chosen
         const QByteArray pdf = Save(page);
@@ -391,18 +408,18 @@ private slots:
         QVERIFY(!text.contains(u"Neben der Seite"_s));
         QVERIFY(!text.contains(u"Vorgabe"_s));
 
-        const int components = int(page.form.findChildren<QWidget*>().size());
-        QCOMPARE(progress.calls.mid(0, 4),
-                 QStringList({u"title PDF wird generiert..."_s, u"range 0 %1"_s.arg(components),
-                              u"position 0"_s, u"show"_s}));
+        // Progress over the operations: four texts, the box and its cross, the rule, two pictures.
+        QCOMPARE(progress.calls.mid(0, 4), QStringList({u"title PDF wird generiert..."_s, u"range 0 13"_s,
+                                                        u"position 0"_s, u"show"_s}));
         QCOMPARE(progress.calls.last(), u"hide"_s);
         QCOMPARE(progress.calls.count(u"hide"_s), 1);
-        QVERIFY(progress.calls.contains(u"position %1"_s.arg(components - 1)));
-        QVERIFY(!progress.calls.contains(u"position %1"_s.arg(components)));
+        QVERIFY(progress.calls.contains(u"position 12"_s));
+        QVERIFY(!progress.calls.contains(u"position 13"_s));
     }
 
-    // The marker at 1336 with height 22 starts page 2, which shows every item again 1358 pixels
-    // (298.76 mm) higher up.
+    // The marker at 1336 with height 22 starts sheet 2: what lies below its bottom edge prints
+    // there, 1358 pixels (298.76 mm) higher up, and only there; what lies above prints on sheet 1
+    // only.
     void pageBreak()
     {
         TReportForm page;
@@ -416,43 +433,39 @@ private slots:
         const QByteArray pdf = Save(page);
         QVERIFY(!pdf.isEmpty());
         QVERIFY(pdf.contains("/Count 2\r\n"));
-        QCOMPARE(PdfPageNumber, 2);
-        QCOMPARE(PdfPageOffset, -1358);
-        // Page 1: 100 px is 22 mm, 1500 px is 330 mm (below the page), the picture at 308 mm.
-        QCOMPARE(ContentStream(pdf, 2),
-                 Crlf({"BT", "/F1 12 Tf", "85 769 Td", "(Oben) Tj", "ET", "BT", "/F1 12 Tf", "85 -98 Td",
-                       "(Unten) Tj", "ET", "q", "24 0 0 12 85 -37 cm", "/Im1 Do", "Q"}));
-        // Page 2: -1258 px is -276.76 mm, 142 px is 31.24 mm, 42 px is 9.24 mm.
-        QCOMPARE(ContentStream(pdf, 4),
-                 Crlf({"BT", "/F1 12 Tf", "85 1610 Td", "(Oben) Tj", "ET", "BT", "/F1 12 Tf", "85 743 Td",
-                       "(Unten) Tj", "ET", "q", "24 0 0 12 85 804 cm", "/Im2 Do", "Q"}));
+        // Sheet 1: 100 px is 22 mm.
+        QCOMPARE(ContentStream(pdf, 2), Crlf({"BT", "/F1 12 Tf", "85 769 Td", "(Oben) Tj", "ET"}));
+        // Sheet 2: 142 px is 31.24 mm, 42 px is 9.24 mm; the one picture of the file.
+        QCOMPARE(ContentStream(pdf, 4), Crlf({"BT", "/F1 12 Tf", "85 743 Td", "(Unten) Tj", "ET", "q",
+                                              "24 0 0 12 85 804 cm", "/Im1 Do", "Q"}));
+        QVERIFY(!pdf.contains("/Im2"));
         const QStringList pages = PdfToText(m_lastPath).split(u'\f');
         QVERIFY(pages.size() >= 2);
         QVERIFY(pages[0].contains(u"Oben"_s) && !pages[0].contains(u"Unten"_s));
         QVERIFY(pages[1].contains(u"Unten"_s) && !pages[1].contains(u"Oben"_s));
 
-        // The next PDF starts again from page 1 at offset 0.
+        // The next PDF is the same.
         const QByteArray again = Save(page);
         QCOMPARE(ContentStream(again, 2), ContentStream(pdf, 2));
         QCOMPARE(ContentStream(again, 4), ContentStream(pdf, 4));
     }
 
-    // A second marker only begins another page; the items are drawn again onto the last page with
-    // the offset of the first marker.
+    // Every marker begins a sheet; an item prints on the sheet its top lies on, from that sheet's top.
     void secondMarker()
     {
         TReportForm page;
         page.panel->resize(763, 3000);
-        page.Label(u"Label1"_s, 100, 1500, u"Unten"_s);
-        page.Add(new TPageBreak(page.panel), u"SpeedButton1"_s, 0, 1336, 23, 22);
+        page.Label(u"Label1"_s, 100, 1500, u"Zwei"_s);
+        page.Label(u"Label2"_s, 100, 2100, u"Drei"_s);
         page.Add(new TPageBreak(page.panel), u"SpeedButton2"_s, 0, 2000, 23, 22);
+        page.Add(new TPageBreak(page.panel), u"SpeedButton1"_s, 0, 1336, 23, 22);
         const QByteArray pdf = Save(page);
         QVERIFY(!pdf.isEmpty());
         QVERIFY(pdf.contains("/Count 3\r\n"));
-        QCOMPARE(PdfPageNumber, 3);
-        QCOMPARE(PdfPageOffset, -1358);
-        QCOMPARE(ContentStream(pdf, 4), QByteArray());
-        QCOMPARE(ContentStream(pdf, 6), Crlf({"BT", "/F1 12 Tf", "85 743 Td", "(Unten) Tj", "ET"}));
+        QCOMPARE(ContentStream(pdf, 2), QByteArray());
+        QCOMPARE(ContentStream(pdf, 4), Crlf({"BT", "/F1 12 Tf", "85 743 Td", "(Zwei) Tj", "ET"}));
+        // 78 px below the second marker's bottom edge: 17.16 mm.
+        QCOMPARE(ContentStream(pdf, 6), Crlf({"BT", "/F1 12 Tf", "85 782 Td", "(Drei) Tj", "ET"}));
     }
 
     // A marker inside a group on the panel is not the page's marker.
@@ -463,15 +476,45 @@ private slots:
         page.Add(new TPageBreak(group), u"SpeedButton1"_s, 0, 336, 23, 22);
         const QByteArray pdf = Save(page);
         QVERIFY(pdf.contains("/Count 1\r\n"));
-        QCOMPARE(PdfPageNumber, 1);
-        QCOMPARE(PdfPageOffset, 0);
+    }
+
+    // What does not lie wholly on its sheet is never written; what does is written as it is.
+    void offSheetNotWritten_data()
+    {
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("inside") << QRect(100, 1200, 200, 16) << true;
+        QTest::newRow("below the sheet") << QRect(100, 1400, 200, 16) << false;
+        QTest::newRow("across its foot") << QRect(100, 1345, 200, 16) << false;
+        QTest::newRow("right of the sheet") << QRect(710, 200, 200, 16) << false;
+        QTest::newRow("across its right edge") << QRect(690, 200, 200, 16) << false;
+        QTest::newRow("left of the sheet") << QRect(-60, 200, 200, 16) << false;
+    }
+    void offSheetNotWritten()
+    {
+        QFETCH(QRect, place);
+        QFETCH(bool, written);
+        TReportForm page;
+        page.Label(u"Label1"_s, 300, 100, u"Immer"_s);
+        page.Label(u"Label2"_s, place.x(), place.y(), u"Fraglich"_s);
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        page.Add(new TImage(page.panel), u"Image1"_s, place.x(), place.y() + 20, 40, 20)->SetPicture(logo);
+        const QByteArray pdf = Save(page);
+        QVERIFY(!pdf.isEmpty());
+        const QByteArray content = ContentStream(pdf, 2);
+        QCOMPARE(Count(content, "(Immer) Tj"), 1);
+        QCOMPARE(Count(content, "(Fraglich) Tj"), written ? 1 : 0);
+        QCOMPARE(content.contains("/Im1 Do"), written);
+        const QString text = PdfToText(m_lastPath);
+        QCOMPARE(text.contains(u"Fraglich"_s), written);
     }
 
     void documentInformation()
     {
         TReportForm page;
         const QString path = m_dir.filePath(u"BDTRGI2008_101530.pdf"_s);
-        SaveReportAsPdf(&page.form, path, nullptr, u"PDF wird generiert..."_s);
+        SaveReportAsPdf(GatherPrintedPage(page.panel), path, nullptr, u"PDF wird generiert..."_s);
         QCOMPARE(QpdfProblems(path), QString());
         const QList<QByteArray> info = Lines(Object(ReadAll(path), 1));
         QCOMPARE(info[2], QByteArray("/Producer (TQ5 Report ( Kestrom GmbH ))"));
@@ -509,15 +552,13 @@ private slots:
         page.Label(u"Label1"_s, 48, 16, u"Titel"_s);
         TProgressLog progress;
         const QString path = m_dir.filePath(u"fehlt/BDTRGI2008_101530.pdf"_s);
-        QVERIFY(!QGuiApplication::overrideCursor());
         try {
-            SaveReportAsPdf(&page.form, path, &progress, u"PDF wird generiert..."_s);
+            SaveReportAsPdf(GatherPrintedPage(page.panel), path, &progress, u"PDF wird generiert..."_s);
             QFAIL("no error");
         } catch (const TError& e) {
             QVERIFY2(e.message().contains(u"fehlt"_s), qPrintable(e.message()));
         }
         QCOMPARE(progress.calls.last(), u"hide"_s);
-        QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!QFile::exists(path));
     }
 
@@ -535,20 +576,18 @@ private slots:
         TReportForm page;
         page.Label(u"Label1"_s, 48, 16, u"Erstes"_s);
         page.Label(u"Label2"_s, 48, 40, u"Zweites"_s);
-        const QList<QWidget*> components = page.form.findChildren<QWidget*>();
+        // The second operation, the text of Label2, fails.
         TProgressLog progress;
-        progress.failAt = int(components.indexOf(page.panel->findChild<QLabel*>(u"Label2"_s)));
-        QVERIFY(progress.failAt > 0);
+        progress.failAt = 1;
         const QString path =
             writable ? m_dir.filePath(u"abgebrochen.pdf"_s) : m_dir.filePath(u"fehlt/x.pdf"_s);
         try {
-            SaveReportAsPdf(&page.form, path, &progress, u"PDF wird generiert..."_s);
+            SaveReportAsPdf(GatherPrintedPage(page.panel), path, &progress, u"PDF wird generiert..."_s);
             QFAIL("no error");
         } catch (const TError& e) {
-            QCOMPARE(e.message(), u"Abbruch bei %1"_s.arg(progress.failAt));
+            QCOMPARE(e.message(), u"Abbruch bei 1"_s);
         }
         QCOMPARE(progress.calls.last(), u"hide"_s);
-        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(QFile::exists(path), writable);
         if (writable) {
             QCOMPARE(QpdfProblems(path), QString());
@@ -556,6 +595,35 @@ private slots:
             QVERIFY(text.contains(u"Erstes"_s));
             QVERIFY(!text.contains(u"Zweites"_s));
         }
+    }
+
+    // A logo of 16 bits per channel with a half-transparent edge keeps its colours when it is
+    // scaled into its box: no pixel of another colour or brighter than the picture has. The fixture
+    // is a red box (220, 20, 20) with an edge at half opacity on transparent green, 64 × 32 pixels,
+    // written by Qt from a picture of 16 bits per channel.
+    void sixteenBitLogoWithAlpha()
+    {
+        TReportForm page;
+        auto* image = page.Add(new TImage(page.panel), u"Image1"_s, 40, 100, 25, 12);
+        image->LoadFromFile(QStringLiteral(TQ5_FIXTURES "/logo-16bit-alpha.png"));
+        const TPrintedPage printed = GatherPrintedPage(page.panel);
+        QCOMPARE(printed.ops.size(), 1);
+        const QImage picture = printed.ops.first().picture;
+        QVERIFY(picture.width() < 64 && picture.height() < 32);
+        int edge = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() == 0)
+                    continue;
+                edge += c.alpha() < 255 ? 1 : 0;
+                QVERIFY2(
+                    c.red() <= 222 && c.green() <= 25 && c.blue() <= 25,
+                    qPrintable(
+                        u"%1, %2: %3 %4 %5 %6"_s.arg(x).arg(y).arg(c.red()).arg(c.green()).arg(c.blue()).arg(
+                            c.alpha())));
+            }
+        QVERIFY(edge > 0);
     }
 
     void pictureThatCannotBeRead()

@@ -1,6 +1,7 @@
 #include "dialogs/TLangResFrm.h"
 #include "dialogs/TWaitFrm.h"
 #include "platform/TError.h"
+#include "reports/page/TPrintedPage.h"
 #include "reports/ReportPdfOutput.h"
 #include "tests/common/HostTool.h"
 
@@ -68,7 +69,7 @@ private slots:
             writable ? home.path() + u"/GAS_120000.pdf"_s : home.path() + u"/missing/x.pdf"_s;
         bool failed = false;
         try {
-            SaveReportPdf(form.get(), path);
+            SaveReportPdf(GatherPrintedPage(form->findChild<QWidget*>(u"FrmPanel"_s)), path);
         } catch (const TError&) {
             failed = true;
         }

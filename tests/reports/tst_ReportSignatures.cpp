@@ -110,6 +110,39 @@ class TReportSignaturesTest : public QObject
 private slots:
     // Every form has the tester's and the client's signature, each in the free room above its
     // caption.
+    // The pad adds each piece of a stroke to what it has drawn: what it shows is what drawing
+    // every stroke afresh shows, and "Löschen" leaves it blank.
+    void padAddsEachStroke()
+    {
+        const QList<QList<QPoint>> strokes = {
+            {{20, 20}, {80, 60}, {140, 30}, {200, 90}}, {{300, 40}}, {{400, 80}, {420, 20}, {500, 70}}};
+        auto sign = [&](TSignPadArea& area) {
+            for (const QList<QPoint>& stroke : strokes) {
+                Send(&area, QEvent::MouseButtonPress, stroke.first(), Qt::LeftButton);
+                for (qsizetype i = 1; i < stroke.size(); ++i)
+                    Send(&area, QEvent::MouseMove, stroke[i], Qt::LeftButton);
+                Send(&area, QEvent::MouseButtonRelease, stroke.last(), Qt::NoButton);
+            }
+        };
+        // Drawn piece by piece on a pad that is up, and all at once on one that was never shown.
+        TSignPadArea piecewise, afresh;
+        for (TSignPadArea* area : {&piecewise, &afresh})
+            area->setFixedSize(600, 120);
+        piecewise.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&piecewise));
+        const QImage blank = piecewise.grab().toImage();
+        sign(piecewise);
+        sign(afresh);
+        const QImage drawn = piecewise.grab().toImage();
+        QCOMPARE(drawn, afresh.grab().toImage());
+        QVERIFY(drawn != blank);
+        QVERIFY(drawn.pixelColor(80, 60).lightness() < 128);
+        QVERIFY(drawn.pixelColor(300, 40).lightness() < 128);
+
+        piecewise.Clear();
+        QCOMPARE(piecewise.grab().toImage(), blank);
+    }
+
     void everyFormHasBoth_data()
     {
         QTest::addColumn<QString>("formName");
