@@ -680,12 +680,16 @@ void TReportMasterFrm::SaveDefaults()
 {
     if (m_context.settingsFile.isEmpty())
         return;
+    // One write of the file for the whole form: at the end of a Windows session this runs
+    // against the clock.
     TIniFile ini(m_context.settingsFile);
+    ini.BeginGroup();
     const QString section = objectName();
     for (QLineEdit* edit : Numbered<QLineEdit>(u"Edit"_s))
         ini.WriteString(section, edit->objectName(), edit->text());
     for (QCheckBox* box : Numbered<QCheckBox>(u"CheckBox"_s))
         ini.WriteBool(section, box->objectName(), box->isChecked());
+    ini.EndGroup();
 }
 
 // ---------------------------------------------------------------------------------------------
