@@ -891,6 +891,23 @@ QString TReportMasterFrm::ProposedPdfName() const
     return SafeFileName(parts.join(u" - "_s)) + u".pdf"_s;
 }
 
+// The page is written as "PDF erzeugen" writes it, under the same name (which the document
+// information carries), then put in place under the user's name in one step; a failure leaves
+// nothing there.
+void TReportMasterFrm::PlacePdf(const QString& target) const
+{
+    QTemporaryDir staging;
+    const QString staged =
+        staging.path() + u"/"_s + QFileInfo(PdfFileName(Platform::Now().time())).fileName();
+    SaveReportPdf(PrintedPage(), staged);
+    QFile source(staged);
+    TSafeFile file(target);
+    const bool written = source.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly) &&
+                         file.write(source.readAll()) == source.size() && file.commit();
+    if (!written)
+        throw TError(PDFWriteErrorLabel->text() + u" "_s + QDir::toNativeSeparators(target));
+}
+
 void TReportMasterFrm::PDFSaveAsBitBtnClick()
 {
     if (!ConfirmContradictions())
@@ -912,18 +929,7 @@ void TReportMasterFrm::PDFSaveAsBitBtnClick()
         const QString target = Dialogs::SaveFile(this, request);
         if (target.isEmpty())
             return;
-        // The page is written as "PDF erzeugen" writes it, under the same name (which the document
-        // information carries), then put in place in one step; a failure leaves nothing there.
-        QTemporaryDir staging;
-        const QString staged =
-            staging.path() + u"/"_s + QFileInfo(PdfFileName(Platform::Now().time())).fileName();
-        SaveReportPdf(PrintedPage(), staged);
-        QFile source(staged);
-        TSafeFile file(target);
-        const bool written = source.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly) &&
-                             file.write(source.readAll()) == source.size() && file.commit();
-        if (!written)
-            throw TError(PDFWriteErrorLabel->text() + u" "_s + QDir::toNativeSeparators(target));
+        PlacePdf(target);
         RecordDueDate();
         if (!m_context.settingsFile.isEmpty())
             TIniFile(m_context.settingsFile)
@@ -1004,15 +1010,7 @@ void TReportMasterFrm::MailBitBtnClick()
         // The file sent stays: it is written where the user keeps documents, and not listed among
         // the report files the program deletes at the end.
         const QString target = m_context.documentsFolder + u"/"_s + ProposedPdfName();
-        QTemporaryDir staging;
-        const QString staged =
-            staging.path() + u"/"_s + QFileInfo(PdfFileName(Platform::Now().time())).fileName();
-        PdfPageNumber = 1;
-        PdfPageOffset = 0;
-        SaveReportPdf(this, staged);
-        QFile::remove(target);
-        if (!QFile::copy(staged, target))
-            throw TError(PDFWriteErrorLabel->text() + u" "_s + QDir::toNativeSeparators(target));
+        PlacePdf(target);
         RecordDueDate();
         const PlatformMail::TMailResult result =
             PlatformMail::SendMail({m_customerMail, MailSubject(), target});

@@ -118,6 +118,7 @@ public:
     void ClearEntryFields();
     // What the page prints with what it holds now, gathered once from its items.
     TPrintedPage PrintedPage() const;
+    void PlacePdf(const QString& target) const;
     // Writes the page as PDF into the data folder and opens it; shows an error instead when the
     // file cannot be written.
     void PDFFrmBitBtnClick();
