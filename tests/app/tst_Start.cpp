@@ -486,14 +486,16 @@ private slots:
             main.Quit1->trigger();
         });
         QCOMPARE(status, 0);
+        // The folder is in place before the window's first show, which tells first that the file
+        // cannot be changed; the saving at the end is then told once.
         QStringList said;
         for (const auto& m : dialogs.messages)
-            said.append(m.text);
+            if (m.icon == Dialogs::Icon::Error)
+                said.append(m.text);
         QCOMPARE(said.size(), 1);
         QVERIFY2(said[0].contains(QDir::toNativeSeparators(settings)) &&
                      said[0].contains(u"An dieser Stelle liegt ein Ordner, keine Datei."_s),
                  qPrintable(said[0]));
-        QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Error));
     }
 
 #ifdef TQ5_MENU_QUIT
