@@ -24,4 +24,9 @@ struct TReportContext
     QString dataFolder;
     // Where "PDF speichern unter…" starts the first time.
     QString documentsFolder;
+    // True while the company data are still the program's sample and the user has not yet been
+    // asked for them in this run; the first PDF then asks once.
+    std::function<bool()> companyDataUnset;
+    // Opens the company page of the settings for the user to fill in; returns when it closes.
+    std::function<void()> editCompanyData;
 };

@@ -101,7 +101,7 @@ private slots:
 
         // The common items.
         const bool germanUsability = formName == u"FRM_DE_GGTRGI2008"_s;
-        QCOMPARE(form->size(), layout.window);
+        QCOMPARE(form->size(), layout.window.boundedTo(TReportMasterFrm::MaxClientSize()));
         QLabel* title = form->PageLabel(u"Label1"_s);
         QVERIFY(title);
         QCOMPARE(title->y(), 17);
