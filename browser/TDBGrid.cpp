@@ -37,8 +37,7 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
         if (!m_typeNameField.isEmpty() &&
             FieldName(index.column()).compare(m_typeNameField, Qt::CaseInsensitive) == 0)
             if (const TField* number = Table()->FindField(m_typeNumberField))
-                return TestTypeName(Table()->DisplayTextAt(index.row() + 1, number->Index()).toString(),
-                                    text);
+                return TestTypeName(Table()->DisplayTextAt(index.row() + 1, number->Index()), text);
         return text;
     } catch (...) {
         return {};

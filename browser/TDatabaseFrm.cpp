@@ -300,7 +300,8 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
         link->SetWritable(false);
         if (e == DBEdit7)
             link->SetDisplay([this](const QString& stored) {
-                return TestTypeName(MessungenTable->FieldByName(u"MTNR"_s).AsString(), stored);
+                const TField* number = MessungenTable->FindField(u"MTNR"_s);
+                return number ? TestTypeName(number->AsString(), stored) : stored;
             });
         m_measurementLinks << link;
     }

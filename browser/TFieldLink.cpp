@@ -65,10 +65,11 @@ void TFieldLink::Load()
     m_modified = false;
     QString text;
     if (m_table && m_table->Active())
-        if (TField* field = m_table->FindField(m_fieldName))
+        if (TField* field = m_table->FindField(m_fieldName)) {
             text = m_memo ? field->AsString() : field->DisplayText();
-    if (m_display && !m_writable)
-        text = m_display(text);
+            if (m_display && !m_writable)
+                text = m_display(text);
+        }
     SetControlText(text);
     ApplyReadOnly();
 }

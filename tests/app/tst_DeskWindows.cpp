@@ -1,7 +1,9 @@
 #include "app/TMainFrm.h"
 #include "app/TSettingsFrm.h"
+#include "app/uShippedFiles.h"
 #include "browser/TDBGrid.h"
 #include "dialogs/WindowRegistry.h"
+#include "platform/Platform.h"
 #include "reports/page/TSignature.h"
 #include "reports/TReportMasterFrm.h"
 #include "reports/TSignPad.h"
@@ -47,8 +49,10 @@ QString Fits(const QWidget* window)
     return u"%1: %2 x %3 with its frame"_s.arg(window->objectName()).arg(outer.width()).arg(outer.height());
 }
 
+// The language files as the setup program installs them, and the language chosen.
 void WriteLanguage(const QString& language)
 {
+    InstallShippedFiles();
     QVERIFY(WriteAll(GetSettingsFileName(), "[Main]\r\nLanguage=" + language.toLatin1() + "\r\n"));
 }
 

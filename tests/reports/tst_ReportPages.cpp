@@ -74,14 +74,14 @@ private slots:
                         {u"Wärmetechnik Müller & Söhne KG"_s, u"Rue du Général de Gaulle 12345"_s,
                          u"D-79761 Waldshut-Tiengen Mitte"_s, u"+49 (0) 7751 123456-789 Büro 2"_s,
                          u"Wohnung 12, Hinterhaus, 3. OG."_s});
-        rig.AddTest(1, {{u"DS"_s, u"-8888.888"_s},
-                        {u"DE"_s, u"-8888.888"_s},
-                        {u"EH"_s, u"mbar"_s},
-                        {u"ST"_s, u"-88.8"_s},
-                        {u"ET"_s, u"-88.8"_s},
-                        {u"NR"_s, u"TQ5-8888888888888888"_s},
-                        {u"RD"_s, u"-8888.888"_s},
-                        {u"LR"_s, u"-8888.888"_s}});
+        rig.AddTest(FirstTestType(formName), {{u"DS"_s, u"-8888.888"_s},
+                                              {u"DE"_s, u"-8888.888"_s},
+                                              {u"EH"_s, u"mbar"_s},
+                                              {u"ST"_s, u"-88.8"_s},
+                                              {u"ET"_s, u"-88.8"_s},
+                                              {u"NR"_s, u"TQ5-8888888888888888"_s},
+                                              {u"RD"_s, u"-8888.888"_s},
+                                              {u"LR"_s, u"-8888.888"_s}});
         rig.AddReadings({150.2, 150.2, 150.1, 150.1});
         auto form = rig.Open(formName);
         QVERIFY(form);
