@@ -26,6 +26,7 @@
 #include "shell/uTestTypes.h"
 #include "tablestore/TTable.h"
 
+#include <climits>
 #include <cmath>
 #include <QApplication>
 #include <QCheckBox>
@@ -467,6 +468,11 @@ void TReportMasterFrm::PlaceMark(TCheckMark* mark, const QString& box, const QLi
         auto* item = qobject_cast<QWidget*>(child);
         if (!item || item == mark || qobject_cast<TCheckMark*>(item) || !item->isVisibleTo(FrmPanel))
             continue;
+        // A label without text (the second line of a caption one language does not need) hides
+        // nothing.
+        if (auto* label = qobject_cast<QLabel*>(item); label && label->text().trimmed().isEmpty() &&
+                                                       !m_layout.ValueLabels().contains(label->objectName()))
+            continue;
         // A frame around a part of the page holds marks; only its edges are in the way.
         if (const auto* bevel = qobject_cast<TBevel*>(item);
             bevel && bevel->width() > 8 && bevel->height() > 8)
@@ -505,13 +511,24 @@ void TReportMasterFrm::PlaceMark(TCheckMark* mark, const QString& box, const QLi
             mark->setGeometry(candidate);
             return;
         }
-    // Shortened to the room right of the text.
-    QRect room(QPoint(right + 6, top), QSize(16, size.height()));
-    while (room.width() < size.width() && free(room.adjusted(0, 0, 1, 0)))
-        room.adjust(0, 0, 1, 0);
-    if (free(room)) {
-        mark->setGeometry(room);
-        return;
+    // In a tight table cell: the free place nearest the box on its line or just above or below
+    // it, the text shortened as far as needed (the whole text in the tooltip).
+    for (int width = size.width(); width >= 24; width -= 8) {
+        QRect best;
+        int bestDistance = INT_MAX;
+        for (const int y : {top, boxRect.top() - 1 - size.height(), boxRect.bottom() + 2})
+            for (int x = boxRect.left() - width - 4; x <= right + 6 + 160; x += 2) {
+                const QRect place(QPoint(x, y), QSize(width, size.height()));
+                const int distance = (place.center() - boxRect.center()).manhattanLength();
+                if (distance < bestDistance && free(place)) {
+                    best = place;
+                    bestDistance = distance;
+                }
+            }
+        if (best.isValid()) {
+            mark->setGeometry(best);
+            return;
+        }
     }
     // No room anywhere near: the mark stays out of the way.
     mark->setVisible(false);

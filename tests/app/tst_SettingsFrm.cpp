@@ -129,10 +129,9 @@ private slots:
         m_drives->Add(u'K', GetDataFolder(), Platform::TDriveType::Removable, u"DATA"_s);
         TSettingsFrm dlg;
         dlg.FormShow();
-        QCOMPARE(Entries(dlg.ComboBox1),
-                 (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, 1910 MB frei)"_s), u"F:"_s,
-                              u"H:  ("_s + Mount(h, u", VFAT, 0 MB frei)"_s),
-                              u"J: CARD ("_s + Mount(j, u", FAT32, 2 MB frei)"_s)}));
+        QCOMPARE(Entries(dlg.ComboBox1), (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, 1910 MB frei)"_s),
+                                                      u"F:"_s, u"H:  ("_s + Mount(h, u", VFAT, 0 MB frei)"_s),
+                                                      u"J: CARD ("_s + Mount(j, u", FAT32, 2 MB frei)"_s)}));
     }
 
     // The entries speak the chosen language, and so does the entry of a card that is not there.

@@ -47,10 +47,17 @@ QList<double> Held(double pressure, int minutes, double end)
 QList<QWidget*> PageItems(TReportMasterFrm* form)
 {
     QList<QWidget*> items;
-    for (QObject* child : form->FrmPanel->children())
-        if (auto* item = qobject_cast<QWidget*>(child);
-            item && !qobject_cast<TCheckMark*>(item) && item->isVisibleTo(form->FrmPanel))
-            items << item;
+    for (QObject* child : form->FrmPanel->children()) {
+        auto* item = qobject_cast<QWidget*>(child);
+        if (!item || qobject_cast<TCheckMark*>(item) || !item->isVisibleTo(form->FrmPanel))
+            continue;
+        // A label without text, where a language needs no second line, hides nothing.
+        if (auto* label = qobject_cast<QLabel*>(item);
+            label && label->text().trimmed().isEmpty() &&
+            !form->Layout().ValueLabels().contains(label->objectName()))
+            continue;
+        items << item;
+    }
     return items;
 }
 
@@ -187,9 +194,8 @@ private slots:
         QList<const TCheckMark*> shown;
         for (const QString& box : form->CheckedBoxes()) {
             const TCheckMark* mark = form->PageMark(box);
-            QVERIFY(mark);
-            if (!mark->isVisibleTo(form->FrmPanel))
-                continue;
+            // Every check has something to tell from: no mark may give way for want of room.
+            QVERIFY2(mark && mark->isVisibleTo(form->FrmPanel), qPrintable(box));
             shown << mark;
             QVERIFY2(form->FrmPanel->rect().contains(mark->geometry()), qPrintable(box));
             for (const QWidget* item : items) {
