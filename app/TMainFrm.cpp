@@ -374,6 +374,25 @@ TReportContext TMainFrm::ReportContext()
     context.dataFolder = GetDataFolder();
     context.documentsFolder = GetDocumentsFolder();
     context.setDueDate = [this](int test, QDate due) { SetDueDate(*Db, test, due); };
+    // The sample company data of a fresh installation never reach a customer's report unasked:
+    // the first PDF of the run asks for the real ones.
+    context.companyDataUnset = [this] {
+        if (m_companyDataAsked)
+            return false;
+        const TCompanyData company = CompanyData();
+        for (const auto& [key, text] :
+             {std::pair{u"Edit1"_s, company.name}, std::pair{u"Edit3"_s, company.street},
+              std::pair{u"Edit4"_s, company.town}, std::pair{u"Edit5"_s, company.email},
+              std::pair{u"Edit6"_s, company.phone}, std::pair{u"Edit7"_s, company.fax}})
+            if (text.trimmed() == TSettingsFrm::DefaultCompanyText(key))
+                return true;
+        return false;
+    };
+    context.editCompanyData = [this] {
+        m_companyDataAsked = true;
+        if (auto* dialog = Windows::Get<TSettingsFrm>(u"SettingsFrm"_s))
+            dialog->ExecCompanyPage();
+    };
     return context;
 }
 

@@ -106,5 +106,7 @@ private:
     void SetToolsVisible(bool visible);
 
     bool m_toolsUnlocked = false;
+    // The company data were asked for before a PDF in this run.
+    bool m_companyDataAsked = false;
     QPointer<QWidget> m_reportForm;
 };

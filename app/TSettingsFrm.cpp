@@ -289,7 +289,7 @@ QString TSettingsFrm::DriveEntry(QChar letter, bool accessible, const QString& l
         where = QDir::toNativeSeparators(where) + u", "_s;
     }
     return text + u' ' + label + u" ("_s + where + fileSystem + u", "_s +
-           MsgF(u"MsgDriveFree"_s, {QString::number(freeBytes / 1024 / 1024)}) + u" )"_s;
+           MsgF(u"MsgDriveFree"_s, {QString::number(freeBytes / 1024 / 1024)}) + u")"_s;
 }
 
 void TSettingsFrm::FormCreate()
@@ -319,11 +319,19 @@ void TSettingsFrm::ShowLogo()
     Image1->SetPicture(Image2->Picture());
 }
 
+int TSettingsFrm::ExecCompanyPage()
+{
+    m_companyPageFirst = true;
+    const int result = exec();
+    m_companyPageFirst = false;
+    return result;
+}
+
 void TSettingsFrm::FormShow()
 {
     Guarded(this, [&] {
         SetStatus(QString());
-        PageControl1->setCurrentWidget(SettingsTabSheet);
+        PageControl1->setCurrentWidget(m_companyPageFirst ? CompanyTabSheet2 : SettingsTabSheet);
         FillDriveList();
         FillDueIntervals();
         CheckBox1->setChecked(NoProt);

@@ -82,8 +82,8 @@ public:
     static QString DefaultCompanyText(const QString& key);
     // The chosen logo file's picture; a null image while no logo file is chosen.
     QImage CompanyLogo() const;
-    // The entry of the drive list for a drive: "E: CARD (FAT32, 1910 MB free. )", with the folder the
-    // medium is mounted on when given ("E: CARD (/media/anna/CARD, FAT32, 1910 MB free. )"), or
+    // The entry of the drive list for a drive: "E: CARD (FAT32, 1910 MB free)", with the folder the
+    // medium is mounted on when given ("E: CARD (/media/anna/CARD, FAT32, 1910 MB free)"), or
     // "E:" alone for a drive that cannot be read. The words are the current language's.
     static QString DriveEntry(QChar letter, bool accessible, const QString& label, const QString& fileSystem,
                               qint64 freeBytes, const QString& folder = {});
@@ -97,6 +97,9 @@ public:
     void ImportCustomers(const QString& fileName);
 
 public slots:
+    // Shows the dialog, modal, on its company page.
+    int ExecCompanyPage();
+
     void FormCreate();
     void FormShow();
     void FormHide();
@@ -124,6 +127,7 @@ protected:
 private:
     void FillDriveList();
     void FillDueIntervals();
+    bool m_companyPageFirst = false;
     void ShowLogo();
     // False, after telling the user, while the tables are closed (after a repair or a compaction).
     bool TablesOpen();

@@ -1,5 +1,7 @@
 #include "browser/TDBGrid.h"
 
+#include "shell/uTestTypes.h"
+
 #include <algorithm>
 #include <QFont>
 #include <QHeaderView>
@@ -31,10 +33,30 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
     if (field < 0)
         return {};
     try {
-        return Table()->DisplayTextAt(index.row() + 1, field);
+        const QString text = Table()->DisplayTextAt(index.row() + 1, field);
+        if (!m_typeNameField.isEmpty() &&
+            FieldName(index.column()).compare(m_typeNameField, Qt::CaseInsensitive) == 0)
+            if (const TField* number = Table()->FindField(m_typeNumberField))
+                return TestTypeName(Table()->DisplayTextAt(index.row() + 1, number->Index()), text);
+        return text;
     } catch (...) {
         return {};
     }
+}
+
+void TGridModel::SetTypeNameField(const QString& nameField, const QString& numberField)
+{
+    m_typeNameField = nameField;
+    m_typeNumberField = numberField;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+void TGridModel::SetTitleHint(const QString& fieldName, const QString& hint)
+{
+    m_titleHints.insert(fieldName.toUpper(), hint);
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void TGridModel::SetBoldField(const QString& fieldName)
@@ -55,6 +77,10 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
         QFont font;
         font.setBold(TitleBold(section));
         return font;
+    }
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        const QString hint = m_titleHints.value(FieldName(section).toUpper());
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
     return TTableModel::headerData(section, orientation, role);
 }

@@ -3,6 +3,7 @@
 #include "tablestore/TTable.h"
 #include "tablestore/TTableModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QTableView>
 
@@ -21,6 +22,12 @@ public:
     const QString& BoldField() const { return m_boldField; }
     bool TitleBold(int column) const;
 
+    // The column of a test type's name shows it in the current language, found by the type number
+    // of the same row; the stored text stays.
+    void SetTypeNameField(const QString& nameField, const QString& numberField);
+    // A tooltip for a column's title (empty: none).
+    void SetTitleHint(const QString& fieldName, const QString& hint);
+
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -29,6 +36,9 @@ private:
     int FieldIndex(int column) const;
 
     QString m_boldField;
+    QString m_typeNameField;
+    QString m_typeNumberField;
+    QHash<QString, QString> m_titleHints;
     mutable QList<int> m_fieldIndex;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
+#include "shell/uTestTypes.h"
 #include "store/DueDates.h"
 #include "store/TDatabase.h"
 #include "views/TCardWindowReport.h"
@@ -307,6 +308,11 @@ TDatabaseFrm::TDatabaseFrm(const QString& objectName, QWidget* parent) : QMainWi
           DBEdit17, DBEdit18, DBEdit19, DBEdit20, DBEdit21, DBEdit22, DBEdit23, DBEdit24}) {
         auto* link = new TFieldLink(e, this);
         link->SetWritable(false);
+        if (e == DBEdit7)
+            link->SetDisplay([this](const QString& stored) {
+                const TField* number = MessungenTable->FindField(u"MTNR"_s);
+                return number ? TestTypeName(number->AsString(), stored) : stored;
+            });
         m_measurementLinks << link;
     }
     m_memoLink = new TFieldLink(DBMessungMemo, this);
@@ -413,6 +419,33 @@ void TDatabaseFrm::SetColumnTitles()
     SetGridColumn(MessungenDBGrid, DueField, DueColumnLabel->text());
     KundenDBGrid->FitColumnsToTitles();
     MessungenDBGrid->FitColumnsToTitles();
+    if (TGridModel* model = MessungenDBGrid->Model()) {
+        // A test is stored with its type's name in the language of its import; the list shows it in
+        // the current one, and its column is as wide as the longest of them.
+        model->SetTypeNameField(u"MT"_s, u"MTNR"_s);
+        if (const int column = model->ColumnOf(u"MT"_s); column >= 0) {
+            int width = MessungenDBGrid->columnWidth(column);
+            for (int type = 0; type <= 14; ++type)
+                width = std::max(width,
+                                 MessungenDBGrid->fontMetrics().horizontalAdvance(TestTypeName(type)) + 12);
+            MessungenDBGrid->setColumnWidth(column, width);
+        }
+        // The columns titled with their field's name say what they hold, in the words of the
+        // test's details.
+        const std::pair<QString, QLabel*> hints[] = {{u"LD"_s, Label21},
+                                                     {u"RD"_s, Label22},
+                                                     {u"LR"_s, Label23},
+                                                     {u"LU"_s, Label24},
+                                                     {u"NR"_s, Label25}};
+        for (const auto& [field, label] : hints) {
+            QString hint = label->text().trimmed();
+            if (hint.endsWith(u':'))
+                hint = hint.chopped(1).trimmed();
+            model->SetTitleHint(field, hint);
+        }
+    }
+    if (!m_measurementLinks.isEmpty())
+        m_measurementLinks.first()->Load();
 }
 
 void TDatabaseFrm::BindDetails()

@@ -48,6 +48,12 @@ void TFieldLink::Bind(TTable* table, const QString& fieldName)
     Load();
 }
 
+void TFieldLink::SetDisplay(std::function<QString(const QString& stored)> display)
+{
+    m_display = std::move(display);
+    Load();
+}
+
 void TFieldLink::SetWritable(bool writable)
 {
     m_writable = writable;
@@ -59,8 +65,11 @@ void TFieldLink::Load()
     m_modified = false;
     QString text;
     if (m_table && m_table->Active())
-        if (TField* field = m_table->FindField(m_fieldName))
+        if (TField* field = m_table->FindField(m_fieldName)) {
             text = m_memo ? field->AsString() : field->DisplayText();
+            if (m_display && !m_writable)
+                text = m_display(text);
+        }
     SetControlText(text);
     ApplyReadOnly();
 }

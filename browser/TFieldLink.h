@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,10 @@ public:
     const QString& FieldName() const { return m_fieldName; }
     QWidget* Control() const;
 
+    // What a control that only shows its field shows for the field's text (a test type's name in
+    // the current language, say); none: the text itself.
+    void SetDisplay(std::function<QString(const QString& stored)> display);
+
     // Whether the user may change the field at all (false: the control only shows it).
     void SetWritable(bool writable);
     bool Writable() const { return m_writable; }
@@ -53,5 +58,6 @@ private:
     bool m_writable = true;
     bool m_modified = false;
     bool m_loading = false;
+    std::function<QString(const QString&)> m_display;
     QList<QMetaObject::Connection> m_connections;
 };

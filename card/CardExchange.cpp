@@ -88,6 +88,18 @@ QString Letter(QChar letter)
     return letter.isNull() ? u" "_s : QString(letter);
 }
 
+// Why the card drive cannot be read: no drive chosen, a card reader without its card (what to do),
+// or a letter no drive has.
+QString NoCardText()
+{
+    if (DataDrive.isNull() || DataDrive == u' ')
+        return Compose({Msg(u"Label1"_s), Msg(u"Label2"_s)});
+    const QString letter = QString(DataDrive).toUpper();
+    if (Platform::Drive(DataDrive.toUpper()))
+        return MsgF(u"MsgNoCard"_s, {letter});
+    return MsgF(u"MsgDriveNotFound"_s, {letter});
+}
+
 QString AppTitle()
 {
     return QGuiApplication::applicationDisplayName();
@@ -257,7 +269,7 @@ void LoadMesFromCard(const TCardHost& host)
         return;
     TCardReport& report = *host.report;
     if (!DriveAccessible(DataDrive)) {
-        report.Information(AppTitle(), Msg(u"Label58"_s) + u' ' + Letter(DataDrive));
+        report.Information(AppTitle(), NoCardText());
         return;
     }
     if (const QString refusal = DataDriveRefusal(); !refusal.isEmpty()) {
@@ -373,7 +385,7 @@ void TransferCustomersToCard(const TCardHost& host, const QList<TBookmark>& sele
 bool CardUsable(TCardReport& report, const QString& title)
 {
     if (!DriveAccessible(DataDrive)) {
-        report.Information(title, Msg(u"Label58"_s) + u' ' + Letter(DataDrive));
+        report.Information(title, NoCardText());
         return false;
     }
     const QString refusal = DataDriveRefusal();
@@ -406,7 +418,7 @@ void CopyDemoDataToCard(TCardReport& report, const QString& programTitle)
         QString refusal = DataDriveRefusal();
         // A chosen drive without its medium: nothing to empty, nowhere to copy to.
         if (DataDrive != u' ' && !DriveAccessible(DataDrive))
-            refusal = Msg(u"Label58"_s) + u' ' + DataDrive;
+            refusal = NoCardText();
         if (!refusal.isEmpty())
             report.Information(Msg(u"Label101"_s), refusal);
         return !refusal.isEmpty();

@@ -79,8 +79,8 @@ QByteArray CustomerFileBytes(const QString& kn, const QString& k1, const QString
                              const QString& k4, const QString& k5);
 
 // Whether the service windows may write to or empty DataDrive now; when not, the user is told why
-// in a box titled title: a drive without medium by "Label58" and the letter, else by
-// DataDriveRefusal.
+// in a box titled title: a card reader without its card by "MsgNoCard" (a letter no drive has by
+// "MsgDriveNotFound"), else by DataDriveRefusal.
 bool CardUsable(TCardReport& report, const QString& title);
 // The demonstration window's "Testdaten von Karte löschen": deletes every file of the card's root
 // folder in name order, each one named in the status text; a file that stays is reported in a box

@@ -30,7 +30,7 @@ const QList<TEntry>& Entries()
                              u"USB-Stick kann das Kartenlaufwerk sein."},
         {u"MsgSystemFolder", u"Laufwerk %s enthält den Ordner %s des Systems oder des Programms und kann "
                              u"nicht das Kartenlaufwerk sein."},
-        {u"MsgDriveFree", u"%s MB frei."},
+        {u"MsgDriveFree", u"%s MB frei"},
         {u"MsgDriveAbsent", u"%s (nicht vorhanden)"},
         {u"MsgNoMoreHits", u"Keine weiteren Einträge gefunden."},
         {u"MsgNumberTooLong", u"Kundennummer %s ist länger als %s Zeichen (%s, Zeile %s): der Kunde und "
@@ -95,6 +95,7 @@ const QList<TEntry>& Entries()
                           u"ihn nicht aufnehmen."},
         // The card's files that the settings dialog could not delete.
         {u"MsgDriveNotFound", u"Laufwerk %s: nicht gefunden"},
+        {u"MsgNoCard", u"Keine Karte in Laufwerk %s: \u2013 bitte die Karte einlegen."},
         {u"MsgDeleting", u"DELETE %s"},
         {u"MsgCreating", u"CREATE %s"},
         {u"MsgDeleteFailed", u"ERROR DELETE : %s"},

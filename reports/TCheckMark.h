@@ -16,6 +16,8 @@ public:
     void SetMark(TCheckState state, const QString& text);
     TCheckState State() const { return m_state; }
     QString Text() const { return m_text; }
+    // The size that shows the whole text; a mark given less shows it shortened.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

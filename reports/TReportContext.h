@@ -27,4 +27,9 @@ struct TReportContext
     QString documentsFolder;
     // Stores the due date a report's result sets for a test (by its MESSUNGENID).
     std::function<void(int test, QDate due)> setDueDate;
+    // True while the company data are still the program's sample and the user has not yet been
+    // asked for them in this run; the first PDF then asks once.
+    std::function<bool()> companyDataUnset;
+    // Opens the company page of the settings for the user to fill in; returns when it closes.
+    std::function<void()> editCompanyData;
 };

@@ -11,9 +11,11 @@
 #include "platform/Platform.h"
 #include "platform/PlatformMail.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeFileName.h"
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "reports/page/ReportPdf.h"
+#include "reports/page/TBevel.h"
 #include "reports/page/TImage.h"
 #include "reports/page/TPageBuilder.h"
 #include "reports/page/TPrintedPage.h"
@@ -24,8 +26,10 @@
 #include "reports/uFormulare.h"
 #include "reports/uReportTypes.h"
 #include "shell/uGlobal.h"
+#include "shell/uTestTypes.h"
 #include "tablestore/TTable.h"
 
+#include <climits>
 #include <cmath>
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +92,7 @@ TReportMasterFrm::TReportMasterFrm(const QString& formName, const TReportContext
     : QWidget(parent, Qt::Window), m_context(context)
 {
     setObjectName(formName);
-    setWindowTitle(formName);
+    setWindowTitle(ReportTitle());
     const QString description = PageDescriptionOf(formName);
     if (description.isEmpty())
         throw TError(u"No page description for report form \"%1\""_s.arg(formName));
@@ -111,7 +115,7 @@ TReportMasterFrm::~TReportMasterFrm()
 
 void TReportMasterFrm::BuildWindow(QSize client)
 {
-    setFixedSize(client);
+    setFixedSize(client.boundedTo(MaxClientSize()));
 
     FrmSheet = new QWidget(this);
     FrmSheet->setObjectName(u"FrmSheet"_s);
@@ -150,6 +154,18 @@ void TReportMasterFrm::BuildWindow(QSize client)
         TopPanel);
     OtherCustomerLabel->setObjectName(u"OtherCustomerLabel"_s);
     OtherCustomerLabel->setVisible(false);
+    OtherTypeLabel =
+        new QLabel(u"Diese Messung ist eine \"%s\", das Diagramm ist für \"%s\" gedacht. Soll sie "
+                   u"trotzdem übernommen werden?"_s,
+                   TopPanel);
+    OtherTypeLabel->setObjectName(u"OtherTypeLabel"_s);
+    OtherTypeLabel->setVisible(false);
+    CompanyDataLabel =
+        new QLabel(u"Im Bericht stehen noch die Beispieldaten der Firma: bitte tragen Sie in den "
+                   u"Einstellungen die Daten Ihrer Firma ein."_s,
+                   TopPanel);
+    CompanyDataLabel->setObjectName(u"CompanyDataLabel"_s);
+    CompanyDataLabel->setVisible(false);
     TickFromTestBtn = new QPushButton(u"Aus Messung ankreuzen"_s, TopPanel);
     TickFromTestBtn->setObjectName(u"TickFromTestBtn"_s);
     TickFromTestBtn->setGeometry(604, 8, 180, 28);
@@ -323,6 +339,7 @@ void TReportMasterFrm::BuildSignatures()
         auto* signature = new TSignature(FrmPanel);
         signature->setObjectName(u"Signature"_s + place.caption);
         signature->setGeometry(place.area);
+        new TSignHint(signature);
         m_signatures.insert(place.caption, signature);
         connect(signature, &TSignature::Clicked, this,
                 [this, caption = place.caption] { SignatureClick(caption); });
@@ -382,7 +399,7 @@ TCheckResult TReportMasterFrm::CheckResult(const TPageCheck& check) const
     return EvaluateCheck(check, sources);
 }
 
-QString TReportMasterFrm::FigureText(const TCheckResult& result) const
+QString TReportMasterFrm::FigureText(const TCheckResult& result, const TPageCheck* check) const
 {
     if (!result.hasFigure)
         return {};
@@ -390,7 +407,31 @@ QString TReportMasterFrm::FigureText(const TCheckResult& result) const
                    : m_layout.language == u"FR"_s ? QLocale::French
                                                   : QLocale::English);
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(result.figure, 'g', 6) + u" "_s + result.unit;
+    // The instrument writes its readings with KS decimal places and stores them in single
+    // precision: a figure in their unit has no more places than they have ("-0,2", never
+    // "-0,199997").
+    int decimals = -1;
+    if (check && !check->chart.isEmpty())
+        if (const auto taken = m_readings.constFind(check->chart); taken != m_readings.cend()) {
+            bool ok = false;
+            const int places = taken->decimals.trimmed().toInt(&ok);
+            if (ok && places >= 0 && places <= 6 &&
+                result.unit.trimmed().compare(taken->unit.trimmed(), Qt::CaseInsensitive) == 0)
+                decimals = places;
+        }
+    // Places the figure does not need are left out ("980 hPa").
+    QString figure = locale.toString(result.figure, 'f', decimals >= 0 ? decimals : 2);
+    const QString point = locale.decimalPoint();
+    if (figure.contains(point)) {
+        while (figure.endsWith(u'0'))
+            figure.chop(1);
+        if (figure.endsWith(point))
+            figure.chop(point.size());
+    }
+    // Rounding may leave a sign on nothing ("-0,0").
+    if (figure.startsWith(u'-') && locale.toDouble(figure) == 0)
+        figure.remove(0, 1);
+    return figure + u" "_s + result.unit;
 }
 
 // A box may state more than one limit ("15 minutes without a drop"): it is met when all are,
@@ -405,7 +446,7 @@ TReportMasterFrm::TBoxResult TReportMasterFrm::BoxResult(const QString& box) con
             continue;
         any = true;
         const TCheckResult result = CheckResult(check);
-        if (const QString figure = FigureText(result); !figure.isEmpty())
+        if (const QString figure = FigureText(result, &check); !figure.isEmpty())
             combined.figures << figure;
         if (result.state == TCheckState::NotMet)
             combined.state = TCheckState::NotMet;
@@ -426,8 +467,92 @@ QStringList TReportMasterFrm::CheckedBoxes() const
     return boxes;
 }
 
+// Beside the box: right of its text where that is free, else left of the box, above or below its
+// line, else right of the text shortened to the room there (the whole text in the tooltip). Never
+// over another item of the page or another mark.
+void TReportMasterFrm::PlaceMark(TCheckMark* mark, const QString& box, const QList<QRect>& taken)
+{
+    const QCheckBox* square = PageCheckBox(box);
+    if (!square)
+        return;
+    const QRect boxRect = square->geometry();
+    int right = 0;
+    CheckBoxText(m_layout, box, &right);
+    QList<QRect> obstacles = taken;
+    QList<QRect> frames;
+    for (QObject* child : FrmPanel->children()) {
+        auto* item = qobject_cast<QWidget*>(child);
+        if (!item || item == mark || qobject_cast<TCheckMark*>(item) || !item->isVisibleTo(FrmPanel))
+            continue;
+        // A label without text (the second line of a caption one language does not need) hides
+        // nothing.
+        if (auto* label = qobject_cast<QLabel*>(item); label && label->text().trimmed().isEmpty() &&
+                                                       !m_layout.ValueLabels().contains(label->objectName()))
+            continue;
+        // A frame around a part of the page holds marks; only its edges are in the way.
+        if (const auto* bevel = qobject_cast<TBevel*>(item);
+            bevel && bevel->width() > 8 && bevel->height() > 8)
+            frames << item->geometry();
+        else
+            obstacles << item->geometry();
+        // The box's own text, as wide as it is drawn.
+        if (auto* label = qobject_cast<QLabel*>(item); label &&
+                                                       label->geometry().top() >= boxRect.top() - 4 &&
+                                                       label->geometry().top() <= boxRect.bottom() - 3 &&
+                                                       label->x() >= boxRect.right() && label->x() < right)
+            right = std::max(right, label->geometry().right() + 1);
+    }
+    const QRect page = FrmPanel->rect();
+    auto free = [&](const QRect& r) {
+        if (!page.contains(r))
+            return false;
+        for (const QRect& o : std::as_const(obstacles))
+            if (o.intersects(r))
+                return false;
+        for (const QRect& f : std::as_const(frames))
+            if (f.intersects(r) && !f.adjusted(2, 2, -2, -2).contains(r))
+                return false;
+        return true;
+    };
+    const QSize size = mark->sizeHint();
+    const int top = boxRect.top() + (boxRect.height() - size.height()) / 2;
+    const QRect candidates[] = {
+        QRect(QPoint(right + 6, top), size),
+        QRect(QPoint(boxRect.left() - 4 - size.width(), top), size),
+        QRect(QPoint(boxRect.left(), boxRect.top() - 1 - size.height()), size),
+        QRect(QPoint(boxRect.left(), boxRect.bottom() + 2), size),
+    };
+    for (const QRect& candidate : candidates)
+        if (free(candidate)) {
+            mark->setGeometry(candidate);
+            return;
+        }
+    // In a tight table cell: the free place nearest the box on its line or just above or below
+    // it, the text shortened as far as needed (the whole text in the tooltip).
+    for (int width = size.width(); width >= 24; width -= 8) {
+        QRect best;
+        int bestDistance = INT_MAX;
+        for (const int y : {top, boxRect.top() - 1 - size.height(), boxRect.bottom() + 2})
+            for (int x = boxRect.left() - width - 4; x <= right + 6 + 160; x += 2) {
+                const QRect place(QPoint(x, y), QSize(width, size.height()));
+                const int distance = (place.center() - boxRect.center()).manhattanLength();
+                if (distance < bestDistance && free(place)) {
+                    best = place;
+                    bestDistance = distance;
+                }
+            }
+        if (best.isValid()) {
+            mark->setGeometry(best);
+            return;
+        }
+    }
+    // No room anywhere near: the mark stays out of the way.
+    mark->setVisible(false);
+}
+
 void TReportMasterFrm::ShowMarks()
 {
+    QList<QRect> taken;
     for (const QString& box : CheckedBoxes()) {
         TCheckMark* mark = PageMark(box);
         // Marks come with a take-over of a chart the box is checked on, or with a value in the
@@ -448,6 +573,9 @@ void TReportMasterFrm::ShowMarks()
         const QString figures = result.figures.join(u", "_s);
         mark->SetMark(result.state, figures.isEmpty() ? word : figures + u": "_s + word);
         mark->setVisible(true);
+        PlaceMark(mark, box, taken);
+        if (mark->isVisibleTo(FrmPanel))
+            taken << mark->geometry();
         mark->raise();
     }
 }
@@ -525,6 +653,7 @@ void TReportMasterFrm::FormShow()
 {
     if (m_context.applyLanguage)
         m_context.applyLanguage();
+    setWindowTitle(ReportTitle());
     ClearEntryFields();
     FrmScrollBox->verticalScrollBar()->setValue(0);
     SetPageFonts();
@@ -557,8 +686,11 @@ void TReportMasterFrm::ShowPage()
             label->clear();
     m_readings.clear();
     ShowMarks();
-    for (TSignature* signature : std::as_const(m_signatures))
+    for (TSignature* signature : std::as_const(m_signatures)) {
         signature->SetHint(SignHintLabel->text());
+        if (auto* hint = signature->findChild<TSignHint*>())
+            hint->SetText(SignHintLabel->text());
+    }
 }
 
 QVariant TReportMasterFrm::CurrentCustomerKey() const
@@ -788,6 +920,26 @@ void TReportMasterFrm::ChartClick(const QString& name)
         m_customerKey.isValid() && key.isValid() && key != m_customerKey &&
         !Dialogs::Ask(this, windowTitle(), OtherCustomerLabel->text()))
         return;
+    // A test of a type the report is not made for (a dry test into the wet test's chart) only when
+    // the user wants it, told both types.
+    if (const QString number = Field(u"test"_s, u"MTNR"_s).trimmed(); !number.isEmpty()) {
+        bool known = false;
+        bool fits = false;
+        for (const TReportType& type : ReportTypes())
+            if (type.code == objectName().mid(7)) {
+                known = true;
+                fits = fits || type.mtnrList.contains(u";"_s + QString::number(number.toInt()) + u";"_s);
+            }
+        if (known && !fits) {
+            QString question = OtherTypeLabel->text();
+            for (const QString& argument :
+                 {TestTypeName(number, Field(u"test"_s, u"MT"_s).trimmed()), ReportTestTypes()})
+                if (const qsizetype at = question.indexOf(u"%s"_s); at >= 0)
+                    question.replace(at, 2, argument);
+            if (!Dialogs::Ask(this, windowTitle(), question))
+                return;
+        }
+    }
     if (binding && binding->emptyFirst)
         for (const QString& label : binding->Labels())
             setLabel(label, QString());
@@ -845,10 +997,22 @@ QString TReportMasterFrm::PdfFileName(const QTime& time) const
            u".pdf"_s;
 }
 
+void TReportMasterFrm::AskCompanyData()
+{
+    if (!m_context.companyDataUnset || !m_context.companyDataUnset())
+        return;
+    Dialogs::Information(this, windowTitle(), CompanyDataLabel->text());
+    if (m_context.editCompanyData)
+        m_context.editCompanyData();
+    FillCompanyLines();
+    SetLogos();
+}
+
 void TReportMasterFrm::PDFFrmBitBtnClick()
 {
     if (!ConfirmContradictions())
         return;
+    AskCompanyData();
     Guarded(this, [&] {
         const QString path = PdfFileName(Platform::Now().time());
         SaveReportPdf(PrintedPage(), path);
@@ -867,21 +1031,39 @@ TPrintedPage TReportMasterFrm::PrintedPage() const
 
 QString TReportMasterFrm::SafeFileName(const QString& name)
 {
-    QString safe;
-    for (const QChar c : name)
-        safe += c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c) ? u'_' : c;
-    // Windows refuses names that end in a dot or a blank.
-    while (safe.endsWith(u'.') || safe.endsWith(u' '))
-        safe.chop(1);
-    return safe.trimmed();
+    return ::SafeFileName(name);
+}
+
+QString TReportMasterFrm::ReportTitle() const
+{
+    for (int row = 1; row <= FormularCount(); ++row)
+        if (const TFormularRecord& record = Formular(row);
+            !record.Title.isEmpty() && record.FormName.mid(7) == objectName().mid(7))
+            return record.Title;
+    return objectName();
+}
+
+QString TReportMasterFrm::ReportTestTypes() const
+{
+    QStringList names;
+    for (const TReportType& type : ReportTypes())
+        if (type.code == objectName().mid(7))
+            for (const QString& number : type.mtnrList.split(u';', Qt::SkipEmptyParts))
+                if (const QString name = TestTypeName(number, QString());
+                    !name.isEmpty() && !names.contains(name))
+                    names << name;
+    return names.join(u" / "_s);
+}
+
+QSize TReportMasterFrm::MaxClientSize()
+{
+    // A title bar of 31 and borders of 8 at most, a taskbar of 48.
+    return QSize(1280 - 2 * 8, 720 - 48 - 31 - 8);
 }
 
 QString TReportMasterFrm::ProposedPdfName() const
 {
-    QString title;
-    for (int row = 1; row <= FormularCount(); ++row)
-        if (Formular(row).FormName.mid(7) == objectName().mid(7))
-            title = Formular(row).Title;
+    const QString title = ReportTitle() == objectName() ? QString() : ReportTitle();
     QStringList parts;
     for (const QString& part : {title.isEmpty() ? objectName().mid(7) : title, m_customerName})
         if (!part.isEmpty())
@@ -912,6 +1094,7 @@ void TReportMasterFrm::PDFSaveAsBitBtnClick()
 {
     if (!ConfirmContradictions())
         return;
+    AskCompanyData();
     Guarded(this, [&] {
         QString folder =
             m_context.settingsFile.isEmpty()
@@ -1006,6 +1189,7 @@ void TReportMasterFrm::MailBitBtnClick()
 {
     if (!ConfirmContradictions())
         return;
+    AskCompanyData();
     Guarded(this, [&] {
         // The file sent stays: it is written where the user keeps documents, and not listed among
         // the report files the program deletes at the end.

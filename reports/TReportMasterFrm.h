@@ -47,6 +47,11 @@ public:
     QLabel* PDFWriteErrorLabel = nullptr;
     // Never shown: the translated question before a chart takes over a test of another customer.
     QLabel* OtherCustomerLabel = nullptr;
+    // Never shown: the translated question before a chart takes over a test of a type the report
+    // is not made for ("%s" the test's type, then the report's).
+    QLabel* OtherTypeLabel = nullptr;
+    // Never shown: why the company data are asked for before the first PDF.
+    QLabel* CompanyDataLabel = nullptr;
     QCheckBox* VorgabeSpeichernCheckBox = nullptr;
     // Ticks the boxes whose limits the taken-over tests meet; shown on pages with checks.
     QPushButton* TickFromTestBtn = nullptr;
@@ -82,8 +87,10 @@ public:
 
     // A check of the page held against what the charts took over and the entries hold now.
     TCheckResult CheckResult(const TPageCheck& check) const;
-    // The figure of a result with its unit, in the page's language ("1020 hPa").
-    QString FigureText(const TCheckResult& result) const;
+    // The figure of a result with its unit, in the page's language ("1020 hPa"), rounded to the
+    // decimal places of the readings the check looked at where it is in their unit ("-0,2 mbar");
+    // other figures (minutes, converted units) to two places; places it does not need left out.
+    QString FigureText(const TCheckResult& result, const TPageCheck* check = nullptr) const;
     // What a box's checks say together: met when all are met, not met when one is not; the
     // figures of all.
     struct TBoxResult
@@ -143,9 +150,19 @@ public:
     QString ProposedPdfName() const;
     QString ReportTitle() const;
     static QString SafeFileName(const QString& name);
+    // The report's title in the user's language, as the report catalogue offers it; the form name
+    // for a form the catalogue does not list. The window and its questions carry it.
+    QString ReportTitle() const;
+    // The names of the test types the report is made for, in the user's language, joined by " / ".
+    QString ReportTestTypes() const;
     // The take-over of a chart of the page: the curve and the chart's value labels; errors shown.
-    // A test of another customer than the report's is taken only when the user says Yes.
+    // A test of another customer than the report's, or of a type the report is not made for, is
+    // taken only when the user says Yes.
     void ChartClick(const QString& chart);
+    // The largest client area a form window takes: with its frame and title it fits a screen of
+    // 1280 x 720 device-independent pixels (a 1920 x 1080 screen at 150 %), the taskbar left free;
+    // a taller page scrolls.
+    static QSize MaxClientSize();
 
     // The PDF file a click on "PDF erzeugen" writes at a given moment: the data folder, the form
     // name from its eighth character on, "_", the time of day in the long time format without ":".
@@ -181,6 +198,9 @@ private:
     void BuildMarks();
     void BuildSignatures();
     void ShowMarks();
+    void PlaceMark(TCheckMark* mark, const QString& box, const QList<QRect>& taken);
+    // Before the first PDF of the run while the company data are still the sample: asks for them.
+    void AskCompanyData();
     QString Field(const QString& table, const QString& field) const;
     QString Message(const QString& entry) const;
     template <class T> QList<T*> Numbered(const QString& prefix) const;

@@ -1,9 +1,12 @@
 #include "reports/TSignPad.h"
 
+#include "reports/page/TSignature.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 TSignPadArea::TSignPadArea(QWidget* parent) : QWidget(parent)
@@ -70,7 +73,10 @@ void TSignPadArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(180, 180, 180), 1, Qt::DashLine));
+    // The line to sign on, one device pixel wide at any scale.
+    QPen line(QColor(180, 180, 180), 0, Qt::DashLine);
+    line.setCosmetic(true);
+    painter.setPen(line);
     painter.drawLine(QPointF(8, height() * 0.8), QPointF(width() - 8, height() * 0.8));
     // The ink picture at the screen's resolution, drawn from the strokes when the area is new or
     // has changed its size.
@@ -112,4 +118,42 @@ TSignPad::TSignPad(QWidget* parent, const QString& title, QSize area, const QStr
     layout->addLayout(buttons);
     connect(ClearButton, &QPushButton::clicked, Area, &TSignPadArea::Clear);
     connect(TakeButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TSignHint::TSignHint(TSignature* signature) : QWidget(signature), m_signature(signature)
+{
+    setObjectName(QStringLiteral("SignHint"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(signature->rect());
+    QFont small = font();
+    small.setPointSizeF(7.5);
+    setFont(small);
+    signature->installEventFilter(this);
+}
+
+void TSignHint::SetText(const QString& text)
+{
+    m_text = text;
+    update();
+}
+
+bool TSignHint::Showing() const
+{
+    return isVisible() && m_signature->IsEmpty() && !m_text.isEmpty();
+}
+
+bool TSignHint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_signature && event->type() == QEvent::Resize)
+        setGeometry(m_signature->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSignHint::paintEvent(QPaintEvent*)
+{
+    if (!m_signature->IsEmpty() || m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(QColor(120, 120, 120));
+    painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, m_text);
 }

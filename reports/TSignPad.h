@@ -36,8 +36,33 @@ private:
     QImage m_ink;
 };
 
+class TSignature;
+
+// The words inside an empty signature area on screen ("Hier klicken, um zu unterschreiben"), so
+// that the user sees where to sign without hovering; gone as soon as the area holds a signature.
+// Lies over the whole area, lets every click through to it and is never printed.
+class TSignHint : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSignHint(TSignature* signature);
+
+    void SetText(const QString& text);
+    QString Text() const { return m_text; }
+    // Whether the words show now: the area is empty.
+    bool Showing() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TSignature* m_signature;
+    QString m_text;
+};
+
 // The signing pad: the area in the proportions of the page's signature area, "Löschen" and
-// "Übernehmen" (captions as given, in the user's language).
+// "Übernehmen" (captions as given, in the user's language); "Übernehmen" accepts the signature.
 class TSignPad : public QDialog
 {
     Q_OBJECT

@@ -8,8 +8,10 @@
 #include "dialogs/WindowRegistry.h"
 #include "platform/OwnMessages.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeFileName.h"
 #include "platform/Win1252.h"
 #include "shell/TMessageCatalogue.h"
+#include "shell/uTestTypes.h"
 #include "store/TDatabase.h"
 #include "tablestore/TTable.h"
 #include "views/TReadingsGrid.h"
@@ -39,6 +41,12 @@ bool IsCurveType(int mtnr)
 }
 
 constexpr int DrinkingWaterWetExtended = 8;
+
+// A test's type in the current language; it was stored in the language of its import.
+QString TypeName(TTable* tests)
+{
+    return TestTypeName(tests->FieldByName(u"MTNR"_s).AsString(), tests->FieldByName(u"MT"_s).AsString());
+}
 
 } // namespace
 
@@ -222,7 +230,7 @@ void TMeasurementDataFrm::FillCurve(const TReadings& readings)
         Chart->SeriesChanged();
         return;
     }
-    const QString title = tests->FieldByName(u"MT"_s).AsString();
+    const QString title = TypeName(tests);
     setWindowTitle(title);
     Chart->SetTitle(title);
     Chart->SetTitleVisible(true);
@@ -278,7 +286,7 @@ void TMeasurementDataFrm::LoadReadings(TTable* readings, TTable* tests)
     if (!isVisible())
         show();
     PageControl->setCurrentWidget(DataTabSheet);
-    setWindowTitle(tests->FieldByName(u"MT"_s).AsString());
+    setWindowTitle(TypeName(tests));
 
     const int mtnr = tests->FieldByName(u"MTNR"_s).AsInteger();
     const bool curve = IsCurveType(mtnr);
@@ -347,7 +355,7 @@ void TMeasurementDataFrm::ExportText(const QString& path) const
 void TMeasurementDataFrm::ExportBitBtnClick()
 {
     Guarded(this, [&] {
-        const QString mt = Tests() ? Tests()->FieldByName(u"MT"_s).AsString() : QString();
+        const QString mt = Tests() ? SafeFileName(TypeName(Tests())) : QString();
         Dialogs::TFileRequest request;
         request.filter = SaveFilter;
         request.filterIndex = m_saveFilterIndex;

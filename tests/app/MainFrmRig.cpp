@@ -1,6 +1,8 @@
 #include "tests/app/MainFrmRig.h"
 
 #include "app/TMainFrm.h"
+#include "app/TSettingsFrm.h"
+#include "dialogs/WindowRegistry.h"
 #include "reports/uFormulare.h"
 #include "shell/uGlobal.h"
 #include "tablestore/TTable.h"
@@ -15,6 +17,17 @@ TMainFrmRig::TMainFrmRig(const std::function<void(TTestHome&)>& before)
         before(home);
     program.Start();
     main = program.MainFrm();
+    // Set up like a desk whose company data were entered: the sample data would make the first
+    // PDF ask for them. Data a test wrote into the settings file stay.
+    if (auto* settings = Windows::Get<TSettingsFrm>(u"SettingsFrm"_s)) {
+        const std::pair<QLineEdit*, QString> entered[] = {
+            {settings->Edit1, u"Haustechnik Probe"_s}, {settings->Edit3, u"Prüfweg 2"_s},
+            {settings->Edit4, u"54321 Prüfstadt"_s},   {settings->Edit5, u"probe@test.invalid"_s},
+            {settings->Edit6, u"Telefon 0999 100"_s},  {settings->Edit7, u"Telefax 0999 101"_s}};
+        for (const auto& [edit, text] : entered)
+            if (edit->text() == TSettingsFrm::DefaultCompanyText(edit->objectName()))
+                edit->setText(text);
+    }
 }
 
 TMainFrmRig::~TMainFrmRig()

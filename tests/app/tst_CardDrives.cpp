@@ -191,8 +191,9 @@ private slots:
             break;
         case TDrive::NoMedium:
             drives.AddWithoutMedium(u'E');
-            expected = op == TOperation::Transfer ? u"liegt nicht mehr der gewählte Datenträger"_s
-                                                  : u"Kein Datenträger in Laufwerk E"_s;
+            expected = op == TOperation::Transfer
+                           ? u"liegt nicht mehr der gewählte Datenträger"_s
+                           : u"Keine Karte in Laufwerk E: \u2013 bitte die Karte einlegen."_s;
             break;
         case TDrive::OtherMedium:
             bait = home.MakeFolder(u"media/STICK"_s);

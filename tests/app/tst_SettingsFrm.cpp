@@ -129,10 +129,9 @@ private slots:
         m_drives->Add(u'K', GetDataFolder(), Platform::TDriveType::Removable, u"DATA"_s);
         TSettingsFrm dlg;
         dlg.FormShow();
-        QCOMPARE(Entries(dlg.ComboBox1),
-                 (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, 1910 MB frei. )"_s), u"F:"_s,
-                              u"H:  ("_s + Mount(h, u", VFAT, 0 MB frei. )"_s),
-                              u"J: CARD ("_s + Mount(j, u", FAT32, 2 MB frei. )"_s)}));
+        QCOMPARE(Entries(dlg.ComboBox1), (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, 1910 MB frei)"_s),
+                                                      u"F:"_s, u"H:  ("_s + Mount(h, u", VFAT, 0 MB frei)"_s),
+                                                      u"J: CARD ("_s + Mount(j, u", FAT32, 2 MB frei)"_s)}));
     }
 
     // The entries speak the chosen language, and so does the entry of a card that is not there.
@@ -141,9 +140,9 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("free");
         QTest::addColumn<QString>("absent");
-        QTest::newRow("DEU") << u"DEU"_s << u"1910 MB frei."_s << u"X: (nicht vorhanden)"_s;
-        QTest::newRow("ENG") << u"ENG"_s << u"1910 MB free."_s << u"X: (not present)"_s;
-        QTest::newRow("FRA") << u"FRA"_s << u"1910 Mo libres."_s << u"X: (absent)"_s;
+        QTest::newRow("DEU") << u"DEU"_s << u"1910 MB frei"_s << u"X: (nicht vorhanden)"_s;
+        QTest::newRow("ENG") << u"ENG"_s << u"1910 MB free"_s << u"X: (not present)"_s;
+        QTest::newRow("FRA") << u"FRA"_s << u"1910 Mo libres"_s << u"X: (absent)"_s;
     }
     void driveListEntriesInEachLanguage()
     {
@@ -159,7 +158,7 @@ private slots:
         TSettingsFrm dlg;
         dlg.FormShow();
         QCOMPARE(Entries(dlg.ComboBox1),
-                 (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, "_s + free + u" )"_s), absent}));
+                 (QStringList{u"E: CARD ("_s + Mount(e, u", FAT32, "_s + free + u")"_s), absent}));
         QCOMPARE(dlg.ComboBox1->currentText(), absent);
     }
 

@@ -106,7 +106,7 @@ private slots:
         dialogs.ExpectMessage();
         c.rig.frm->LoadMesBitBtnClick();
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].text, u"Kein Datenträger in Laufwerk E"_s);
+        QCOMPARE(dialogs.messages[0].text, u"Keine Karte in Laufwerk E: \u2013 bitte die Karte einlegen."_s);
         QCOMPARE(c.rig.Customers(), 0);
     }
 

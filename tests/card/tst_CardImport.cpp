@@ -428,9 +428,12 @@ private slots:
     {
         QTest::addColumn<QChar>("letter");
         QTest::addColumn<QString>("text");
-        QTest::newRow("card reader without card") << QChar(u'F') << u"Kein Datenträger in Laufwerk F"_s;
-        QTest::newRow("no drive set") << QChar(u' ') << u"Kein Datenträger in Laufwerk  "_s;
-        QTest::newRow("no such drive") << QChar(u'X') << u"Kein Datenträger in Laufwerk X"_s;
+        QTest::newRow("card reader without card")
+            << QChar(u'F') << u"Keine Karte in Laufwerk F: \u2013 bitte die Karte einlegen."_s;
+        QTest::newRow("no drive set") << QChar(u' ')
+                                      << u"Es ist noch kein Laufwerk für den Wechseldatenträger ausgewählt.\r"
+                                         u"Bitte wählen Sie zuerst in den Einstellungen das Laufwerk aus."_s;
+        QTest::newRow("no such drive") << QChar(u'X') << u"Laufwerk X: nicht gefunden"_s;
     }
     void noMedium()
     {

@@ -75,7 +75,11 @@ private slots:
         dialogs.ExpectMessage();
         QVERIFY(Guarded(nullptr, [&] { LoadMesFromCard(rig.host); }));
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].text, u"Kein Datenträger in Laufwerk "_s + letter);
+        // The empty reader is told what to do; a letter no drive has is told apart.
+        QCOMPARE(dialogs.messages[0].text,
+                 which == u"empty"_s
+                     ? u"Keine Karte in Laufwerk %1: \u2013 bitte die Karte einlegen."_s.arg(letter)
+                     : u"Laufwerk %1: nicht gefunden"_s.arg(letter));
         QCOMPARE(rig.Count(u"KundenTable"_s), 0);
     }
 };

@@ -34,7 +34,7 @@ void TDrinkingWaterRig::AddTest(const TTestValues& values, const QList<double>& 
 {
     TTable& t = *db.MessungenTable;
     t.Append();
-    t.FieldByName(u"MTNR"_s).SetAsInteger(7);
+    t.FieldByName(u"MTNR"_s).SetAsInteger(values.mtnr);
     t.FieldByName(u"DS"_s).SetAsString(values.ds);
     t.FieldByName(u"DE"_s).SetAsString(values.de);
     t.FieldByName(u"EH"_s).SetAsString(values.eh);

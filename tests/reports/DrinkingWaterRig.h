@@ -19,6 +19,7 @@ public:
     struct TTestValues
     {
         QString ds, de, eh, st, et, nr;
+        int mtnr = 7; // a wet pressure test unless said
     };
 
     TDrinkingWaterRig();

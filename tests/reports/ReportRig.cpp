@@ -9,6 +9,7 @@
 #include "reports/page/TPrintedPage.h"
 #include "reports/TReportFormRegistry.h"
 #include "reports/TReportMasterFrm.h"
+#include "reports/uReportTypes.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "tablestore/TTable.h"
@@ -85,6 +86,8 @@ TReportContext TReportRig::Context()
     context.settingsFile = GetSettingsFileName();
     context.dataFolder = dataFolder.isEmpty() ? GetDataFolder() : dataFolder;
     context.documentsFolder = GetDocumentsFolder();
+    context.companyDataUnset = companyDataUnset;
+    context.editCompanyData = editCompanyData;
     return context;
 }
 
@@ -112,6 +115,14 @@ QString TReportRig::WritePdf(TReportMasterFrm* form, const QString& name)
     const QString path = home.path() + u"/"_s + name;
     SaveReportAsPdf(form->PrintedPage(), path, nullptr, QString());
     return path;
+}
+
+int FirstTestType(const QString& formName)
+{
+    for (const TReportType& type : ReportTypes())
+        if (type.code == formName.mid(7))
+            return type.mtnrList.section(u';', 1, 1).toInt();
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------

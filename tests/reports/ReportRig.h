@@ -5,6 +5,7 @@
 #include "store/TDatabase.h"
 #include "tests/common/TestEnv.h"
 
+#include <functional>
 #include <memory>
 #include <QDate>
 #include <QList>
@@ -44,6 +45,9 @@ public:
     TDatabase db;
     TCompanyData company;
     QString dataFolder; // where the forms write their PDF files: the data folder unless set
+    // The company-data question's hooks; none unless set.
+    std::function<bool()> companyDataUnset;
+    std::function<void()> editCompanyData;
 
     // Appends a customer and makes it current; its tests follow it.
     void AddCustomer(const QString& kn, const QStringList& lines = {});
@@ -59,6 +63,9 @@ public:
     // Writes the form's page as PDF into the home and returns the path.
     QString WritePdf(TReportMasterFrm* form, const QString& name = QStringLiteral("page.pdf"));
 };
+
+// The lowest test type a form is made for; -1 for a form no report type has.
+int FirstTestType(const QString& formName);
 
 // A word as pdftotext -bbox finds it: page (from 1), box in millimetres from the top left.
 struct TPdfWord

@@ -23,11 +23,11 @@ namespace {
 const QString kLoadForm = u"FRM_DE_BDTRGI2008"_s;
 
 // A test of the current customer: `minutes` + 1 readings one a minute at `pressure`, the last at
-// `end` (the pressure itself when not given).
+// `end` (the pressure itself when not given); a load and tightness test unless another type is given.
 void AddHeldTest(TReportRig& rig, double pressure, int minutes, const QString& unit = u"hPa"_s,
-                 double end = qQNaN())
+                 double end = qQNaN(), int mtnr = 1)
 {
-    rig.AddTest(1, {{u"EH"_s, unit}, {u"KS"_s, u"1"_s}, {u"DS"_s, QString::number(pressure)}});
+    rig.AddTest(mtnr, {{u"EH"_s, unit}, {u"KS"_s, u"1"_s}, {u"DS"_s, QString::number(pressure)}});
     QList<double> values(minutes, pressure);
     values.append(qIsNaN(end) ? pressure : end);
     rig.AddReadings(values, 60);
@@ -102,7 +102,7 @@ private slots:
         QFETCH(QString, formName);
         TReportRig rig;
         rig.AddCustomer(u"1"_s);
-        AddHeldTest(rig, 1.05, 30, u"bar"_s);
+        AddHeldTest(rig, 1.05, 30, u"bar"_s, qQNaN(), FirstTestType(formName));
         auto form = rig.Open(formName);
         QVERIFY(form);
         const TPageLayout& layout = form->Layout();

@@ -17,8 +17,8 @@ class TReportDTDIN8064TTest : public QObject
 
     static const TDrinkingWaterRig::TTestValues& Tightness()
     {
-        static const TDrinkingWaterRig::TTestValues values{u"151.2"_s, u"150.8"_s, u"mbar"_s,
-                                                           u"16.5"_s,  u"16.9"_s,  u"TQ5-4711"_s};
+        static const TDrinkingWaterRig::TTestValues values{u"151.2"_s, u"150.8"_s,    u"mbar"_s, u"16.5"_s,
+                                                           u"16.9"_s,  u"TQ5-4711"_s, 9};
         return values;
     }
     static QStringList Forms()

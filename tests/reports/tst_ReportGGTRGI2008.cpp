@@ -222,7 +222,8 @@ private slots:
         QFETCH(QRect, chart);
         TUsabilityData data;
         auto frm = data.Open(form);
-        QCOMPARE(frm->size(), window);
+        // A page taller than a laptop's screen scrolls in a window that fits it.
+        QCOMPARE(frm->size(), window.boundedTo(TReportMasterFrm::MaxClientSize()));
         QCOMPARE(frm->FrmPanel->size(), page);
         QCOMPARE(frm->FrmPanel->findChildren<TChart*>().size(), chart.isNull() ? 0 : 1);
         if (!chart.isNull())
@@ -457,7 +458,7 @@ private slots:
         QCOMPARE(frm->PageLabel(u"Label65"_s)->text(), u"N1"_s);
         QCOMPARE(frm->PageLabel(u"Label1"_s)->text(),
                  form.contains(u"_EN_"_s) ? u"Test Protocol Usability of Gas Installations"_s
-                                          : u"Rapport sur les test de fuites des installations Gaz"_s);
+                                          : u"Rapport sur les tests de fuites des installations Gaz"_s);
         // No pressure anywhere on these pages.
         for (QLabel* label : frm->FrmPanel->findChildren<QLabel*>())
             QVERIFY2(!label->text().contains(u"mbar"_s), qPrintable(label->objectName() + label->text()));

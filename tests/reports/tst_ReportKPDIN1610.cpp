@@ -178,7 +178,7 @@ private slots:
         const auto restoreShell = qScopeGuard([] { Platform::SetShell(nullptr); });
         if (input != u"empty database"_s) {
             rig.AddCustomer(u"1"_s, {u"Kunde"_s});
-            rig.AddTest(5, {{u"DS"_s, u"1.5"_s}, {u"EH"_s, u"bar"_s}});
+            rig.AddTest(FirstTestType(form), {{u"DS"_s, u"1.5"_s}, {u"EH"_s, u"bar"_s}});
             rig.AddReadings({1.5, 1.45});
         }
         if (input == u"unreadable reading"_s) {

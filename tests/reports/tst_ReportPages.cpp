@@ -51,7 +51,7 @@ void FillPage(TReportMasterFrm* form)
 }
 
 // A customer, company and test with the longest values the pages take.
-void FillRig(TReportRig& rig)
+void FillRig(TReportRig& rig, const QString& formName)
 {
     QImage logo(480, 150, QImage::Format_RGB32);
     logo.fill(QColor(200, 30, 30));
@@ -66,14 +66,14 @@ void FillRig(TReportRig& rig)
                     {u"Wärmetechnik Müller & Söhne KG"_s, u"Rue du Général de Gaulle 12345"_s,
                      u"D-79761 Waldshut-Tiengen Mitte"_s, u"+49 (0) 7751 123456-789 Büro 2"_s,
                      u"Wohnung 12, Hinterhaus, 3. OG."_s});
-    rig.AddTest(1, {{u"DS"_s, u"-8888.888"_s},
-                    {u"DE"_s, u"-8888.888"_s},
-                    {u"EH"_s, u"mbar"_s},
-                    {u"ST"_s, u"-88.8"_s},
-                    {u"ET"_s, u"-88.8"_s},
-                    {u"NR"_s, u"TQ5-8888888888888888"_s},
-                    {u"RD"_s, u"-8888.888"_s},
-                    {u"LR"_s, u"-8888.888"_s}});
+    rig.AddTest(FirstTestType(formName), {{u"DS"_s, u"-8888.888"_s},
+                                          {u"DE"_s, u"-8888.888"_s},
+                                          {u"EH"_s, u"mbar"_s},
+                                          {u"ST"_s, u"-88.8"_s},
+                                          {u"ET"_s, u"-88.8"_s},
+                                          {u"NR"_s, u"TQ5-8888888888888888"_s},
+                                          {u"RD"_s, u"-8888.888"_s},
+                                          {u"LR"_s, u"-8888.888"_s}});
     rig.AddReadings({150.2, 150.2, 150.1, 150.1});
 }
 
@@ -124,7 +124,7 @@ private slots:
     {
         QFETCH(QString, formName);
         TReportRig rig;
-        FillRig(rig);
+        FillRig(rig, formName);
         auto form = rig.Open(formName);
         QVERIFY(form);
         QCOMPARE(form->objectName(), formName);
@@ -143,7 +143,7 @@ private slots:
 
         // The common items.
         const bool germanUsability = formName == u"FRM_DE_GGTRGI2008"_s;
-        QCOMPARE(form->size(), layout.window);
+        QCOMPARE(form->size(), layout.window.boundedTo(TReportMasterFrm::MaxClientSize()));
         QLabel* title = form->PageLabel(u"Label1"_s);
         QVERIFY(title);
         QCOMPARE(title->y(), 17);
@@ -207,7 +207,7 @@ private slots:
         } back;
         TSeams seams;
         TReportRig rig;
-        FillRig(rig);
+        FillRig(rig, formName);
         auto form = rig.Open(formName);
         QVERIFY(form);
         FillPage(form.get());
@@ -270,7 +270,7 @@ private slots:
     {
         TSeams seams;
         TReportRig rig;
-        FillRig(rig);
+        FillRig(rig, u"FRM_DE_BDTRGI2008"_s);
         auto form = rig.Open(u"FRM_DE_BDTRGI2008"_s);
         QVERIFY(form);
         form->ChartClick(u"Chart1"_s);
@@ -313,7 +313,7 @@ private slots:
     {
         TSeams seams;
         TReportRig rig;
-        FillRig(rig);
+        FillRig(rig, u"FRM_DE_GGTRGI2008"_s);
         auto form = rig.Open(u"FRM_DE_GGTRGI2008"_s);
         QVERIFY(form);
         // Its fixed texts only: the entries a user types could stand on either sheet.

@@ -346,7 +346,7 @@ private slots:
         frm.Button2Click();
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(int(dialogs.messages[0].icon), int(Dialogs::Icon::Information));
-        QCOMPARE(dialogs.messages[0].text, u"Kein Datenträger in Laufwerk X"_s);
+        QCOMPARE(dialogs.messages[0].text, u"Laufwerk X: nicht gefunden"_s);
         QVERIFY(frm.StatusBar1->currentMessage() != u"Fertig !"_s);
     }
 

@@ -70,8 +70,8 @@ private slots:
         QCOMPARE(frm.Series()->Count(), 250);
         QVERIFY(frm.isVisible());
         QCOMPARE(frm.PageControl->currentWidget(), frm.DataTabSheet);
-        QCOMPARE(frm.windowTitle(), u"Gas, Belastungsprüfung"_s);
-        QCOMPARE(frm.Chart->Title(), u"Gas, Belastungsprüfung"_s);
+        QCOMPARE(frm.windowTitle(), u"Belastungs- und Dichtheitsprüfung (Belastung)"_s);
+        QCOMPARE(frm.Chart->Title(), u"Belastungs- und Dichtheitsprüfung (Belastung)"_s);
         QCOMPARE(frm.DataStringGrid->verticalHeader()->defaultSectionSize(), 19);
     }
 
@@ -148,6 +148,7 @@ private slots:
         frm.LoadReadings(data.db.MessdatenTable, data.db.MessungenTable);
         TReadingsDb::TTestRow second;
         second.mt = u"Abwasser"_s;
+        second.mtnr = 5;
         second.in = u"60"_s;
         second.eh = u"bar"_s;
         data.AddTest(second, Start.addDays(3), {7.0, 8.0, 9.0});
@@ -158,7 +159,8 @@ private slots:
         QCOMPARE(frm.Series()->X(2), Days(Start.addDays(3).addSecs(120)));
         QCOMPARE(frm.Grid()->RowCount(), 4);
         QCOMPARE(Row(*frm.Grid(), 3), (QStringList{u"05.03.24"_s, u"00:01:58"_s, u"9.0"_s}));
-        QCOMPARE(frm.windowTitle(), u"Abwasser"_s);
+        // The type's name in the current language, not the stored one.
+        QCOMPARE(frm.windowTitle(), u"Kanalprüfung (Belastungsmessung)"_s);
         QCOMPARE(frm.Chart->LeftAxisTitle(), u"bar"_s);
         QCOMPARE(frm.PageControl->currentWidget(), frm.DataTabSheet);
 
@@ -314,7 +316,7 @@ private slots:
         dialogs.ExpectFile(txt, 1);
         frm.ExportBitBtnClick();
         QCOMPARE(dialogs.files.size(), 1);
-        QCOMPARE(dialogs.files[0].fileName, u"Gas, Belastungsprüfung.xls"_s);
+        QCOMPARE(dialogs.files[0].fileName, u"Belastungs- und Dichtheitsprüfung (Belastung).xls"_s);
         QCOMPARE(dialogs.files[0].filter, u"Excel (*.xls);;CSV (*.txt)"_s);
         QCOMPARE(ReadAll(txt), QByteArray("Datum;Uhrzeit;Messwert\r\n01.03.24;23:59:58;1.50\r\n"
                                           "01.03.24;23:59:59;\r\n02.03.24;00:00:00;3.25\r\n"));
@@ -322,7 +324,7 @@ private slots:
         const QString xls = m_dir.filePath(u"werte"_s);
         dialogs.ExpectFile(xls, 0);
         frm.ExportBitBtnClick();
-        QCOMPARE(dialogs.files[1].fileName, u"Gas, Belastungsprüfung.txt"_s);
+        QCOMPARE(dialogs.files[1].fileName, u"Belastungs- und Dichtheitsprüfung (Belastung).txt"_s);
         QCOMPARE(dialogs.files[1].filterIndex, 1);
         QString error;
         const auto cells = ReadXlsWithXlrd(xls, &error);
@@ -337,7 +339,7 @@ private slots:
 
         dialogs.ExpectFile(QString(), 0); // cancelled
         frm.ExportBitBtnClick();
-        QCOMPARE(dialogs.files[2].fileName, u"Gas, Belastungsprüfung.xls"_s);
+        QCOMPARE(dialogs.files[2].fileName, u"Belastungs- und Dichtheitsprüfung (Belastung).xls"_s);
         QVERIFY(dialogs.Done());
     }
 

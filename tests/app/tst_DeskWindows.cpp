@@ -1,0 +1,295 @@
+#include "app/TMainFrm.h"
+#include "app/TSettingsFrm.h"
+#include "app/uShippedFiles.h"
+#include "browser/TDBGrid.h"
+#include "dialogs/WindowRegistry.h"
+#include "platform/Platform.h"
+#include "reports/page/TSignature.h"
+#include "reports/TReportMasterFrm.h"
+#include "reports/TSignPad.h"
+#include "reports/uFormulare.h"
+#include "shell/TMessageCatalogue.h"
+#include "shell/uGlobal.h"
+#include "tablestore/TTable.h"
+#include "tests/app/MainFrmRig.h"
+#include "tests/common/PdfReaders.h"
+#include "tests/common/ScriptedDialogs.h"
+#include "tests/common/TestMain.h"
+#include "views/TMeasurementDataFrm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A 1920 x 1080 screen at 150 % leaves 1280 x 720 device-independent pixels; a window's frame
+// on Windows adds up to 8 at each side and a title bar of 31, and the taskbar takes 48.
+const QSize kScreen(1280, 720);
+constexpr int kFrameWidth = 2 * 8;
+constexpr int kFrameHeight = 31 + 8;
+constexpr int kTaskbar = 48;
+
+QString Fits(const QWidget* window)
+{
+    const QSize outer =
+        window->frameGeometry().size().expandedTo(window->size() + QSize(kFrameWidth, kFrameHeight));
+    if (outer.width() <= kScreen.width() && outer.height() <= kScreen.height() - kTaskbar)
+        return {};
+    return u"%1: %2 x %3 with its frame"_s.arg(window->objectName()).arg(outer.width()).arg(outer.height());
+}
+
+// The language files as the setup program installs them, and the language chosen.
+void WriteLanguage(const QString& language)
+{
+    InstallShippedFiles();
+    QVERIFY(WriteAll(GetSettingsFileName(), "[Main]\r\nLanguage=" + language.toLatin1() + "\r\n"));
+}
+
+// The test of a type in the main window, stored with its name in another language, as a French
+// import leaves it in a German window.
+void AddForeignTest(TMainFrmRig& rig, int mtnr, const QString& stored)
+{
+    rig.AddTest(mtnr);
+    TTable* tests = rig.main->MessungenTable;
+    tests->Edit();
+    tests->FieldByName(u"MT"_s).SetAsString(stored);
+    tests->FieldByName(u"EH"_s).SetAsString(u"bar"_s);
+    tests->Post();
+}
+
+} // namespace
+
+class TDeskWindowsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Every window the user sees, in every language, fits the laptop's screen with its frame.
+    void everyWindowFits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("window");
+        for (const QString& language : {u"DEU"_s, u"ENG"_s, u"FRA"_s})
+            for (const QString& window :
+                 {u"MainFrm"_s, u"LangSettingsFrm"_s, u"SettingsFrm"_s, u"DemoDataFrm"_s, u"SearchDlgFrm"_s,
+                  u"ProtocolFrm"_s, u"MeasurementDataFrm"_s, u"WaitFrm"_s})
+                QTest::newRow(qPrintable(language + u' ' + window)) << language << window;
+    }
+    void everyWindowFits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, window);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        QWidget* shown = Windows::Find(window);
+        QVERIFY(shown);
+        shown->show();
+        QApplication::processEvents();
+        const QString problem = Fits(shown);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (shown != rig.main)
+            shown->hide();
+    }
+
+    // Every report form in every language fits too, its page scrolling where it is taller or wider
+    // than the window; the signing pad opened from it fits as well.
+    void everyFormFits_data() { AddEveryFormRows(); }
+    void everyFormFits()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, row);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        const TFormularRecord record = Formular(row);
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
+        rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form && form->isVisible());
+        QApplication::processEvents();
+        const QString problem = Fits(form);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QWidget* viewport = form->FrmScrollBox->viewport();
+        QVERIFY(form->FrmPanel->height() > viewport->height());
+        QVERIFY(form->FrmScrollBox->verticalScrollBar()->maximum() >=
+                form->FrmPanel->height() - viewport->height());
+        if (form->FrmPanel->width() > viewport->width())
+            QVERIFY(form->FrmScrollBox->horizontalScrollBar()->maximum() >=
+                    form->FrmPanel->width() - viewport->width());
+
+        if (const auto signatures = form->FrmPanel->findChildren<TSignature*>(); !signatures.isEmpty()) {
+            QString padProblem = u"no pad"_s;
+            QTimer::singleShot(0, [&] {
+                if (auto* pad = qobject_cast<TSignPad*>(QApplication::activeModalWidget())) {
+                    padProblem = Fits(pad);
+                    pad->reject();
+                }
+            });
+            QTest::mouseClick(signatures.first(), Qt::LeftButton);
+            QVERIFY2(padProblem.isEmpty(), qPrintable(padProblem));
+        }
+        form->hide();
+    }
+
+    // The form's window and the questions asked from it carry the report's title in the user's
+    // language, never the form's internal name.
+    void formTitles_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("DEU") << u"DEU"_s << u"Belastungs-Dichtheitsprüfung-TRGI2018"_s;
+        QTest::newRow("ENG") << u"ENG"_s << u"Load-And-Tightness TestTRGI2018"_s;
+        QTest::newRow("FRA") << u"FRA"_s << u"Essai résistance mécanique étanchéité TRGI2018"_s;
+    }
+    void formTitles()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(1);
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), rig.main->AvailFrmsComboBox->itemText(0));
+        QCOMPARE(form->windowTitle(), title);
+        // A question asked from it: a test of another customer taken over.
+        rig.AddCustomer(u"4712"_s, u"Anna Berg"_s);
+        rig.AddTest(1);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage(QMessageBox::No);
+        form->ChartClick(form->Layout().charts.first().chart);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].title, title);
+        form->hide();
+    }
+
+    // A test imported in French, seen in each language: the list, the details, the curve window's
+    // title and the name its export proposes show the type in the window's language; the database
+    // keeps what the import wrote. The type column takes the longest name of the language; the
+    // columns titled "LD" and "RD" say what they hold.
+    void testTypesInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("exportName");
+        QTest::addColumn<QString>("airPressure");
+        QTest::newRow("DEU") << u"DEU"_s << u"Loggerbetrieb Druck / Dauermessung Druck"_s
+                             << u"Loggerbetrieb Druck _ Dauermessung Druck.xls"_s << u"Luftdruck in hPa"_s;
+        QTest::newRow("ENG") << u"ENG"_s << u"Pressure logger / continuous pressure measurement"_s
+                             << u"Pressure logger _ continuous pressure measurement.xls"_s
+                             << u"Air pressure in hPa"_s;
+        QTest::newRow("FRA") << u"FRA"_s << u"Mode enregistreur pression / mesure en continu"_s
+                             << u"Mode enregistreur pression _ mesure en continu.xls"_s
+                             << u"Pression atmosphérique en hPa"_s;
+    }
+    void testTypesInTheUsersLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, exportName);
+        QFETCH(QString, airPressure);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        // Type 11 keeps its readings in the database; stored under its French name.
+        const QString stored = u"Mode enregistreur pression / mesure en continu"_s;
+        AddForeignTest(rig, 11, stored);
+        rig.AddReadings(3);
+
+        TDBGrid* list = rig.main->MessungenDBGrid;
+        const int column = list->Model()->ColumnOf(u"MT"_s);
+        QVERIFY(column >= 0);
+        QCOMPARE(list->Model()->index(0, column).data().toString(), name);
+        QCOMPARE(rig.main->DBEdit7->text(), name);
+        QCOMPARE(rig.main->MessungenTable->FieldByName(u"MT"_s).AsString(), stored);
+        // The longest name of the language, "Essai de résistance et d'étanchéité (étanchéité)" in French,
+        // shows whole.
+        int longest = 0;
+        for (int entry = 13; entry <= 27; ++entry)
+            longest = std::max(
+                longest, list->fontMetrics().horizontalAdvance(Msg(u"Label"_s + QString::number(entry))));
+        QVERIFY2(list->columnWidth(column) > longest,
+                 qPrintable(u"%1 <= %2"_s.arg(list->columnWidth(column)).arg(longest)));
+        const int ld = list->Model()->ColumnOf(u"LD"_s);
+        QCOMPARE(list->model()->headerData(ld, Qt::Horizontal, Qt::ToolTipRole).toString(), airPressure);
+        QVERIFY(!list->model()
+                     ->headerData(list->Model()->ColumnOf(u"RD"_s), Qt::Horizontal, Qt::ToolTipRole)
+                     .toString()
+                     .isEmpty());
+
+        rig.main->DataBitBtnClick();
+        auto* curve = Windows::Get<TMeasurementDataFrm>(u"MeasurementDataFrm"_s);
+        QVERIFY(curve && curve->isVisible());
+        QCOMPARE(curve->windowTitle(), name);
+        TScriptedDialogs dialogs;
+        dialogs.ExpectFile(QString());
+        curve->ExportBitBtnClick();
+        QCOMPARE(dialogs.files.size(), 1);
+        QCOMPARE(dialogs.files[0].fileName, exportName);
+        curve->hide();
+    }
+
+    // Fresh company data: the first PDF tells why and opens the settings on the company page; what
+    // the user enters there heads the report, and the sample street is never printed. The second PDF
+    // does not ask again.
+    void companyDataBeforeTheFirstPdf()
+    {
+        TMainFrmRig rig;
+        QVERIFY(rig.Show());
+        auto* settings = Windows::Get<TSettingsFrm>(u"SettingsFrm"_s);
+        // As a fresh installation has them.
+        for (QLineEdit* edit : {settings->Edit1, settings->Edit3, settings->Edit4, settings->Edit5,
+                                settings->Edit6, settings->Edit7})
+            edit->setText(TSettingsFrm::DefaultCompanyText(edit->objectName()));
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(1);
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form);
+        Platform::TShellRecorder shell;
+        Platform::SetShell(&shell);
+        QWidget* page = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (QApplication::activeModalWidget() == settings) {
+                page = settings->PageControl1->currentWidget();
+                settings->Edit1->setText(u"Sanitär Weiß"_s);
+                settings->Edit3->setText(u"Hauptweg 7"_s);
+                QTest::mouseClick(settings->OKButton, Qt::LeftButton);
+            }
+        });
+        TScriptedDialogs dialogs;
+        dialogs.ExpectMessage();
+        form->PDFFrmBitBtnClick();
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].text, form->CompanyDataLabel->text());
+        QCOMPARE(page, settings->CompanyTabSheet2);
+        QCOMPARE(shell.opened.size(), 1);
+        const QString printed = PdfReaders::PdfToText(shell.opened[0]);
+        QVERIFY2(printed.contains(u"Hauptweg 7"_s), qPrintable(printed));
+        QVERIFY(!printed.contains(u"Musterstraße"_s));
+
+        // The rest is still the sample, but the user was asked: no second question in this run.
+        dialogs.ExpectFile(QString());
+        form->PDFSaveAsBitBtnClick();
+        QVERIFY(dialogs.Done());
+        Platform::SetShell(nullptr);
+        QCOMPARE(dialogs.messages.size(), 1);
+        form->hide();
+    }
+};
+
+TQ5_TEST(TDeskWindowsTest)
+#include "tst_DeskWindows.moc"
