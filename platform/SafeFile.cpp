@@ -136,15 +136,17 @@ bool TSafeFile::commit()
         m_direct.reset();
         return true;
     }
-    m_temp->close();
-    QString error;
-    if (!RenameOver(m_temp->fileName(), m_path, &error)) {
-        setErrorString(error);
-        m_temp.reset(); // removes the new file
-        return false;
-    }
+    // A temporary file keeps its handle open through close(); only its end lets go of it, and
+    // Windows renames no file that is still open.
+    const QString written = m_temp->fileName();
     m_temp->setAutoRemove(false);
     m_temp.reset();
+    QString error;
+    if (!RenameOver(written, m_path, &error)) {
+        setErrorString(error);
+        QFile::remove(written);
+        return false;
+    }
     return true;
 }
 

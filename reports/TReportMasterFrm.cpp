@@ -1167,14 +1167,6 @@ void TReportMasterFrm::RecordDueDate()
         m_context.setDueDate(m_testId, due);
 }
 
-QString TReportMasterFrm::ReportTitle() const
-{
-    for (int row = 1; row <= FormularCount(); ++row)
-        if (Formular(row).FormName.mid(7) == objectName().mid(7))
-            return Formular(row).Title;
-    return objectName().mid(7);
-}
-
 QString TReportMasterFrm::MailSubject() const
 {
     QStringList parts{ReportTitle()};

@@ -148,7 +148,6 @@ public:
     // the test it took last (on show or by a chart), with the characters file systems refuse
     // replaced. The main window's selection at that moment does not count.
     QString ProposedPdfName() const;
-    QString ReportTitle() const;
     static QString SafeFileName(const QString& name);
     // The report's title in the user's language, as the report catalogue offers it; the form name
     // for a form the catalogue does not list. The window and its questions carry it.
