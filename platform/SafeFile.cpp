@@ -66,6 +66,12 @@ bool TSafeFile::open(OpenMode mode)
         setErrorString(OwnMessages::DefaultText(info.isDir() ? u"MsgIsAFolder"_s : u"MsgNotRegular"_s));
         return false;
     }
+    // A file this user may not change is not replaced behind its back: Windows refuses to rename
+    // over a read-only file, and Wine and Linux are held to the same.
+    if (!link && info.isFile() && !info.isWritable()) {
+        setErrorString(OwnMessages::DefaultText(u"MsgAccessDenied"_s));
+        return false;
+    }
     m_temp = std::make_unique<QTemporaryFile>(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
     if (!m_temp->open()) {
         const QString error = m_temp->errorString();
