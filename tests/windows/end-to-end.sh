@@ -51,7 +51,9 @@ step "a card in the removable drive E:, the program told to use it"
 cp resources/demodata/TQ5_0001.DAT "$work/card/"
 data="$WINEPREFIX/drive_c/ProgramData/Kestrom GmbH/TQ5Report"
 [ -d "$data" ] || fail "the setup made no data folder $data"
-printf '[Main]\r\nLanguage=DEU\r\n[System]\r\nDataDrive=E\r\nNoProt=0\r\n' > "$data/TQ5Report.INI"
+# The company data are filled in, as an installer does before the first report (with the sample
+# data still there, the first PDF asks for them, which the tests of the program itself show).
+printf '[Main]\r\nLanguage=DEU\r\n[System]\r\nDataDrive=E\r\nNoProt=0\r\n[FirmenFrm]\r\nEdit1=Gas und Wasser Meier\r\nEdit3=Kirchweg 3\r\nEdit4=79761 Waldshut\r\nEdit5=info@meier-gas.example\r\nEdit6=07751 1234\r\nEdit7=07751 1235\r\n' > "$data/TQ5Report.INI"
 
 step "start the installed program under a virtual display"
 # Wine hands no QT_... variable to the program: the driver goes beside it for this run only and is
