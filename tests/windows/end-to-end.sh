@@ -20,12 +20,7 @@ unset QT_PLUGIN_PATH WINEPATH QT_QPA_PLATFORM
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 fail() {
   echo "end-to-end: FAILED: $*" >&2
-  [ -f "$work/out/driver.log" ] && grep -q "session end: answer 1, .* saved" "$work/out/driver.log" || fail "the end of the session saved nothing"
-sed 's/^/  driver: /' "$work/out/driver.log" >&2
-documents=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents/TQ5Report 2>/dev/null || true)
-[ -n "$documents" ] || fail "no documents folder TQ5Report inside the prefix"
-[ "$(ls -d "$HOME/TQ5Report" "$HOME/Documents/TQ5Report" 2>/dev/null || true)" = "$home_before" ] ||
-  fail "the program wrote into the home $HOME"
+  [ -f "$work/out/driver.log" ] && sed 's/^/  driver: /' "$work/out/driver.log" >&2
   wineserver -k 2>/dev/null || true
   exit 1
 }
