@@ -91,18 +91,9 @@ void TDatabaseFile::OpenServer()
     auto engine = std::make_unique<TableStore::TPgEngine>(m_server);
     QString problem;
     const bool healthy = engine->SchemaCheck(m_schema, &problem);
-    m_engine = std::move(engine);
-    m_inTransaction = false;
     // A server keeps its tables whole; a database without the program's tables is told as a file
     // without them is.
-    m_needsRepair = !healthy;
-    TouchAll();
-    emit AfterConnect();
-    if (m_needsRepair) {
-        emit NeedRepair();
-        if (OnNeedRepair)
-            OnNeedRepair();
-    }
+    Connect(std::move(engine), healthy);
 #endif
 }
 
@@ -124,9 +115,7 @@ void TDatabaseFile::Open()
         // Damaged so badly that it cannot even be opened: the user hears of the repair first.
         if (e.code == SQLITE_CORRUPT) {
             m_needsRepair = true;
-            emit NeedRepair();
-            if (OnNeedRepair)
-                OnNeedRepair();
+            TellNeedRepair();
         }
         throw;
     }
@@ -139,16 +128,25 @@ void TDatabaseFile::Open()
         CloseFile(db);
         throw;
     }
-    m_engine = std::make_unique<TableStore::TSqliteEngine>(db, this);
+    Connect(std::make_unique<TableStore::TSqliteEngine>(db, this), healthy);
+}
+
+void TDatabaseFile::Connect(std::unique_ptr<TableStore::TEngine> engine, bool healthy)
+{
+    m_engine = std::move(engine);
     m_inTransaction = false;
     m_needsRepair = !healthy;
     TouchAll();
     emit AfterConnect();
-    if (m_needsRepair) {
-        emit NeedRepair();
-        if (OnNeedRepair)
-            OnNeedRepair();
-    }
+    if (m_needsRepair)
+        TellNeedRepair();
+}
+
+void TDatabaseFile::TellNeedRepair()
+{
+    emit NeedRepair();
+    if (OnNeedRepair)
+        OnNeedRepair();
 }
 
 void TDatabaseFile::NoteDamage(int rc)
@@ -160,13 +158,7 @@ void TDatabaseFile::NoteDamage(int rc)
     // a list paints itself, where no message box may open.
     m_needsRepair = true;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            emit NeedRepair();
-            if (OnNeedRepair)
-                OnNeedRepair();
-        },
-        Qt::QueuedConnection);
+        this, [this] { TellNeedRepair(); }, Qt::QueuedConnection);
 }
 
 bool TDatabaseFile::HoldsSchema() const

@@ -169,6 +169,10 @@ private:
     // A failed statement: damage is noted (see Open).
     void NoteDamage(int rc);
     void OpenServer();
+    // The end of every opening: the engine takes over, cursors refetch, and a database found
+    // damaged (or without the program's tables) is told.
+    void Connect(std::unique_ptr<TableStore::TEngine> engine, bool healthy);
+    void TellNeedRepair();
     // Reads between writes share one transaction: starting a transaction for each statement costs
     // more than most statements themselves. Every write ends it first, so that a write outside an
     // explicit transaction is committed at once as always.
