@@ -7,8 +7,8 @@
 # far longer beside other work), once per machine, into a cache folder outside the tree:
 #   TQ5_WIN_QT        the Qt for Windows folder (default ~/.cache/tq5report/qt-<version>-mingw64)
 #   TQ5_QT_PREBUILT   a tar.xz of such a folder made earlier; unpacked instead of building
-# SQLite is compiled from the amalgamation of Debian's sqlite3 source package, made once into the
-# same cache.
+# SQLite (the amalgamation of Debian's sqlite3 source package) and HarfBuzz are compiled once into
+# the same cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -106,6 +106,20 @@ if [ ! -f "$harfbuzz/src/harfbuzz-subset.cc" ]; then
   rm -rf "$src"
 fi
 
+# Both compiled once into the cache (cmake/windows/vendored), for this compiler; every build links them.
+vendored="$cache/vendored-mingw$(x86_64-w64-mingw32-g++-posix -dumpfullversion)-$(basename "$sqlite")-$(basename "$harfbuzz")"
+if [ ! -f "$vendored/lib/libtq5_harfbuzz.a" ]; then
+  echo "windows: compiling SQLite and HarfBuzz for Windows into $vendored" >&2
+  rm -rf "$cache/src/vendored" "$vendored.partial"
+  cmake -S cmake/windows/vendored -B "$cache/src/vendored" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DTQ5_SQLITE_SOURCE="$sqlite" -DTQ5_HARFBUZZ_SOURCE="$harfbuzz" \
+    -DCMAKE_INSTALL_PREFIX="$vendored.partial" >/dev/null
+  cmake --build "$cache/src/vendored" -j"$jobs"
+  cmake --install "$cache/src/vendored" >/dev/null
+  rm -rf "$vendored" && mv "$vendored.partial" "$vendored"
+  rm -rf "$cache/src/vendored"
+fi
+
 export TQ5_WIN_QT="$qt"
 # The build lists each test executable's classes by running it under Wine: in a prefix of the
 # build's own (not the user's ~/.wine), made again when an earlier one was left half made.
@@ -124,6 +138,6 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTQ5_WIN_QT="$qt" \
   -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release -DTQ5_SQLITE_SOURCE="$sqlite" -DTQ5_HARFBUZZ_SOURCE="$harfbuzz" \
+  -DCMAKE_BUILD_TYPE=Release -DTQ5_VENDORED_PREFIX="$vendored" \
   -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
 cmake --build build-win -j"$jobs"
