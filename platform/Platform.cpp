@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -509,16 +510,25 @@ QStringList SansSerifFamilies()
 QFont WindowFont()
 {
     QFont font = SystemDialogFont();
-    // Qt would stand in for a missing family with whatever it finds first, often a serif one.
-    const QStringList installed = QFontDatabase::families();
-    if (!installed.contains(font.family(), Qt::CaseInsensitive)) {
-        for (const QString& family : SansSerifFamilies())
-            if (installed.contains(family, Qt::CaseInsensitive)) {
-                font.setFamily(family);
-                break;
-            }
-    }
     font.setStyleHint(QFont::SansSerif);
+    // Qt would stand in for a missing family with whatever it finds first, often a serif one. A
+    // family may also be listed without a face behind it: Wine lists its "MS Shell Dlg", which
+    // stands for a Tahoma it may not have, and Qt then draws in the first family it knows (under
+    // Wine a serif one). Only a family that is drawn as itself is kept.
+    const auto drawnAsItself = [](const QFont& candidate) {
+        return QFontInfo(candidate).family().compare(candidate.family(), Qt::CaseInsensitive) == 0;
+    };
+    if (drawnAsItself(font))
+        return font;
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : SansSerifFamilies()) {
+        if (!installed.contains(family, Qt::CaseInsensitive))
+            continue;
+        QFont candidate = font;
+        candidate.setFamily(family);
+        if (drawnAsItself(candidate))
+            return candidate;
+    }
     return font;
 }
 

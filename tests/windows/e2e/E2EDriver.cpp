@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,6 +159,8 @@ private:
         case WaitForMain:
             if (main) {
                 Log(u"main window up"_s);
+                // What the user reads in: the family Windows' font mapper really draws.
+                Log(u"window font: "_s + QFontInfo(main->font()).family());
                 m_step = Import;
             }
             return;
