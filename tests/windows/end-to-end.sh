@@ -64,7 +64,7 @@ rm -rf "$program_dir/generic"
 [ $status -eq 0 ] || fail "the program ended with status $status: $(tail -5 "$work/out/program.txt")"
 grep -q "driver loaded" "$work/out/driver.log" 2>/dev/null || fail "the driver was not loaded"
 # The window font is a sans-serif family drawn as itself, not the first family Wine happens to know.
-grep -Eq " window font: (Segoe UI|Tahoma|Liberation Sans|Arial|DejaVu Sans|Noto Sans)$" "$work/out/driver.log" ||
+tr -d '\r' <"$work/out/driver.log" | grep -Eq " window font: (Segoe UI|Tahoma|Liberation Sans|Arial|DejaVu Sans|Noto Sans)$" ||
   fail "the windows are not drawn in a sans-serif font: $(grep "window font" "$work/out/driver.log")"
 grep -q "choose .*Beenden" "$work/out/driver.log" || fail "the program did not end through its menu"
 grep -q "session end: answer 1, .* saved" "$work/out/driver.log" || fail "the end of the session saved nothing"
