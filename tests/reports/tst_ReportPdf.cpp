@@ -627,6 +627,38 @@ private slots:
         QVERIFY(edge > 0);
     }
 
+    // A picture that scales to less than a point across or down still prints one point there, in
+    // the file and in the box the page rules check alike.
+    void thinPictureKeepsOnePoint_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("points");
+        QTest::newRow("a strip across") << QSize(1024, 5) << QSize(160, 50) << QSize(135, 1);
+        QTest::newRow("a strip down") << QSize(5, 1024) << QSize(160, 50) << QSize(1, 30);
+        QTest::newRow("one pixel in a box of one pixel") << QSize(1, 1) << QSize(1, 1) << QSize(1, 1);
+    }
+    void thinPictureKeepsOnePoint()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, points);
+        TReportForm page;
+        QImage logo(picture, QImage::Format_RGB32);
+        logo.fill(QColor(200, 10, 10));
+        page.Add(new TImage(page.panel), u"Image1"_s, 100, 200, box.width(), box.height())->SetPicture(logo);
+        const TPrintedPage printed = GatherPrintedPage(page.panel);
+        QCOMPARE(printed.ops.size(), 1);
+        const QRectF checked = printed.ops.first().box;
+        QCOMPARE(QSize(qRound(checked.width() * 72 / 25.4), qRound(checked.height() * 842 / 299.18)), points);
+        const QByteArray pdf = Save(page);
+        QVERIFY(!pdf.isEmpty());
+        static const QRegularExpression placed(u"^q\\r\\n(\\d+) 0 0 (\\d+) "_s);
+        const auto m = placed.match(QString::fromLatin1(ContentStream(pdf, 2)));
+        QVERIFY2(m.hasMatch(), ContentStream(pdf, 2).constData());
+        QCOMPARE(QSize(m.captured(1).toInt(), m.captured(2).toInt()), points);
+    }
+
     // A logo of 20,000 × 20,000 pixels, four coloured quarters in a PNG of a few hundred KB, is
     // reduced while it is read (decoded whole it would take 1.6 GB, more than Qt's reader allows)
     // and prints as high as its box, as wide as high on paper, its quarters in their colours.
