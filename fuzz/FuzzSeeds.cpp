@@ -67,6 +67,9 @@ QList<TSeed> Seeds(const QString& target)
         out.append({u"info_utf16"_s, QByteArray(wide, sizeof wide - 1)});
     } else if (target == u"database"_s) {
         out.append({u"three_tables"_s, DatabaseSeed()});
+    } else if (target == u"logo_png"_s) {
+        AddFiles(out, u"resources/logos"_s, {u"*.png"_s});
+        AddFiles(out, u"tests/reports/fixtures"_s, {u"*.png"_s});
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include "platform/TError.h"
 #include "platform/TIniFile.h"
 #include "platform/Win1252.h"
+#include "reports/page/ReducedPng.h"
 #include "shell/uGlobal.h"
 #include "shell/uLanguage.h"
 #include "store/TDatabase.h"
@@ -19,6 +20,7 @@
 #include "views/uXLSExport.h"
 
 #include <algorithm>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -229,7 +231,7 @@ const QList<TTarget>& Targets()
     static const QList<TTarget> targets = {
         {"card_import", CardImport},     {"inifile", IniFile},     {"language", LanguageFile},
         {"customer_file", CustomerFile}, {"worksheet", Worksheet}, {"pdf_strings", PdfStrings},
-        {"database", Database},
+        {"database", Database},          {"logo_png", LogoPng},
     };
     return targets;
 }
@@ -740,6 +742,39 @@ void PdfStrings(const uint8_t* data, size_t size)
             Check(doc.mid(listed).startsWith(QByteArray::number(j + 1) + " 0 obj"),
                   u"xref entry %1 does not point at its object"_s.arg(j + 1));
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A logo file read by the PNG reader that reduces while it reads: no picture, or one of at most the
+// size asked for and of the file's own, in one of the two formats it gives, with no colour above
+// its opacity (the colours are kept multiplied by it).
+
+void LogoPng(const uint8_t* data, size_t size)
+{
+    QBuffer buffer;
+    buffer.setData(Bytes(data, size));
+    for (const QSize wanted : {QSize(64, 64), QSize(3, 1000)}) {
+        buffer.open(QIODevice::ReadOnly);
+        const QImage picture = ReadReducedPng(buffer, wanted);
+        buffer.close();
+        if (picture.isNull())
+            continue;
+        const QByteArray header = buffer.data().mid(16, 8);
+        const quint32 width = qFromBigEndian<quint32>(header.constData());
+        const quint32 height = qFromBigEndian<quint32>(header.constData() + 4);
+        Check(picture.width() <= wanted.width() && picture.height() <= wanted.height() &&
+                  quint32(picture.width()) <= width && quint32(picture.height()) <= height,
+              u"a reduced picture larger than asked for or than the file's"_s);
+        Check(picture.format() == QImage::Format_RGB32 ||
+                  picture.format() == QImage::Format_ARGB32_Premultiplied,
+              u"a reduced picture in another format"_s);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                Check(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p),
+                      u"a colour brighter than its opacity allows"_s);
+            }
     }
 }
 

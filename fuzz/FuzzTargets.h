@@ -45,6 +45,8 @@ void Worksheet(const uint8_t* data, size_t size);
 void PdfStrings(const uint8_t* data, size_t size);
 // A database file opened, walked and repaired.
 void Database(const uint8_t* data, size_t size);
+// A logo file read as a PNG reduced while it is read.
+void LogoPng(const uint8_t* data, size_t size);
 
 // The database the database target's corpus starts from: the program's three tables with a few
 // customers, tests and readings.

@@ -41,9 +41,12 @@ QRect PictureRectPoints(QSize pixels, double xMm, double yMm, bool chart, int sh
                         int sheetHeightPoints)
 {
     const double yFactor = chart ? kChartYFactor : 1.0;
-    const auto width = qint64(std::trunc(pixels.width() * PicturePointsPerPixelX(chart, sheetWidthPoints)));
-    const auto height =
-        qint64(std::trunc(pixels.height() * PicturePointsPerPixelY(chart, sheetHeightPoints)));
+    // A picture of less than a point across or down (a strip of a logo, a logo of one pixel)
+    // still prints one point there, not nothing.
+    const auto width = std::max<qint64>(
+        1, qint64(std::trunc(pixels.width() * PicturePointsPerPixelX(chart, sheetWidthPoints))));
+    const auto height = std::max<qint64>(
+        1, qint64(std::trunc(pixels.height() * PicturePointsPerPixelY(chart, sheetHeightPoints))));
     return QRect(int(Round(xMm * kPointsPerMmX)), int(Round(yMm * kPointsPerMmY * yFactor)), int(width),
                  int(height));
 }

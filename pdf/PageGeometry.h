@@ -56,7 +56,8 @@ double PicturePointsPerPixelX(bool chart, int sheetWidthPoints = 595);
 double PicturePointsPerPixelY(bool chart, int sheetHeightPoints = 842);
 
 // Where the writer puts a picture of the given pixels with its top-left corner at (xMm, yMm): the
-// rectangle in whole points from the sheet's top-left corner, exactly as the file states it.
+// rectangle in whole points from the sheet's top-left corner, exactly as the file states it, at
+// least one point across and down.
 QRect PictureRectPoints(QSize pixels, double xMm, double yMm, bool chart, int sheetWidthPoints = 595,
                         int sheetHeightPoints = 842);
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(card_import inifile language customer_file worksheet pdf_strings database)
+[ ${#targets[@]} -eq 0 ] && targets=(card_import inifile language customer_file worksheet pdf_strings database logo_png)
 scripts/deps.sh
 scripts/fuzz-deps.sh
 launcher=()

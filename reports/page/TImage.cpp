@@ -2,6 +2,7 @@
 
 #include "platform/OwnMessages.h"
 #include "platform/RegularFile.h"
+#include "reports/page/ReducedPng.h"
 
 #include "platform/TError.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 // A logo is kept at no more than this many pixels across and down: its box on the page (160 × 50
 // form pixels at most) needs far less, on paper and on any screen. A larger file is decoded at
-// this size where its format can, and never kept larger.
+// this size where its format can, a PNG file by a reader of our own that reduces its rows as it
+// reads them (Qt's reads the whole picture first and refuses a very large one), and never kept
+// larger.
 constexpr int kLargestPicture = 1024;
 
 } // namespace
@@ -40,10 +43,19 @@ void TImage::LoadFromFile(const QString& path)
     RegularFile::OpenForReading(file);
     QImageReader reader(&file);
     const QSize size = reader.size();
-    if (size.width() > kLargestPicture || size.height() > kLargestPicture)
-        reader.setScaledSize(
-            size.scaled(kLargestPicture, kLargestPicture, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage picture = reader.read();
+    QImage picture;
+    if (size.width() > kLargestPicture || size.height() > kLargestPicture) {
+        const QSize kept =
+            size.scaled(kLargestPicture, kLargestPicture, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (reader.format() == "png" && file.seek(0)) {
+            picture = ReadReducedPng(file, kept);
+        } else {
+            reader.setScaledSize(kept);
+            picture = reader.read();
+        }
+    } else {
+        picture = reader.read();
+    }
     if (picture.isNull()) {
         const QString shown = QDir::toNativeSeparators(path);
         if (!QFileInfo(path).isReadable())

@@ -292,6 +292,15 @@ private:
         if (m_names.contains(item.name))
             Fail(item.line,
                  u"\"%1\" is already on the page (line %2)"_s.arg(item.name).arg(m_names.value(item.name)));
+        // The reader and the page rules measure the second sheet from the one page break; below a
+        // second, the printed page would begin a third sheet they do not know.
+        if (item.kind == TPageItemKind::PageBreak)
+            for (const TPageItem& other : std::as_const(m_layout.items))
+                if (other.kind == TPageItemKind::PageBreak)
+                    Fail(item.line,
+                         u"\"%1\" is a second page break (line %2); a page prints on two sheets at most"_s
+                             .arg(item.name)
+                             .arg(other.line));
         m_names.insert(item.name, item.line);
         m_layout.items.append(std::move(item));
     }

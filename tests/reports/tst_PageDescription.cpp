@@ -82,6 +82,10 @@ private slots:
             << QByteArray("<pagebreak name=\"SpeedButton1\" x=\"40\" y=\"1336\" w=\"23\" h=\"22\"/>\n"
                           "<edit name=\"Edit1\" x=\"1\" y=\"2700\" w=\"10\"/>")
             << u"test.xml:4: \"Edit1\" reaches beyond the A4 sheet (700 × 1350 pixels)"_s;
+        QTest::newRow("a second page break")
+            << QByteArray("<pagebreak name=\"SpeedButton1\" x=\"40\" y=\"1336\" w=\"23\" h=\"22\"/>\n"
+                          "<pagebreak name=\"SpeedButton2\" x=\"40\" y=\"2600\" w=\"23\" h=\"22\"/>")
+            << u"test.xml:4: \"SpeedButton2\" is a second page break (line 3); a page prints on two sheets at most"_s;
         QTest::newRow("value label that is missing")
             << QByteArray("<chart name=\"Chart1\" x=\"1\" y=\"1\" w=\"100\" h=\"100\"/>\n"
                           "<takeover chart=\"Chart1\" start-pressure=\"Label9\"/>")

@@ -10,6 +10,7 @@
 #include "tests/common/PdfReaders.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
+#include "tests/reports/PngFile.h"
 
 #include <functional>
 #include <QCheckBox>
@@ -624,6 +625,87 @@ private slots:
                             c.alpha())));
             }
         QVERIFY(edge > 0);
+    }
+
+    // A picture that scales to less than a point across or down still prints one point there, in
+    // the file and in the box the page rules check alike.
+    void thinPictureKeepsOnePoint_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("points");
+        QTest::newRow("a strip across") << QSize(1024, 5) << QSize(160, 50) << QSize(135, 1);
+        QTest::newRow("a strip down") << QSize(5, 1024) << QSize(160, 50) << QSize(1, 30);
+        QTest::newRow("one pixel in a box of one pixel") << QSize(1, 1) << QSize(1, 1) << QSize(1, 1);
+    }
+    void thinPictureKeepsOnePoint()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, points);
+        TReportForm page;
+        QImage logo(picture, QImage::Format_RGB32);
+        logo.fill(QColor(200, 10, 10));
+        page.Add(new TImage(page.panel), u"Image1"_s, 100, 200, box.width(), box.height())->SetPicture(logo);
+        const TPrintedPage printed = GatherPrintedPage(page.panel);
+        QCOMPARE(printed.ops.size(), 1);
+        const QRectF checked = printed.ops.first().box;
+        QCOMPARE(QSize(qRound(checked.width() * 72 / 25.4), qRound(checked.height() * 842 / 299.18)), points);
+        const QByteArray pdf = Save(page);
+        QVERIFY(!pdf.isEmpty());
+        static const QRegularExpression placed(u"^q\\r\\n(\\d+) 0 0 (\\d+) "_s);
+        const auto m = placed.match(QString::fromLatin1(ContentStream(pdf, 2)));
+        QVERIFY2(m.hasMatch(), ContentStream(pdf, 2).constData());
+        QCOMPARE(QSize(m.captured(1).toInt(), m.captured(2).toInt()), points);
+    }
+
+    // A logo of 20,000 × 20,000 pixels, four coloured quarters in a PNG of a few hundred KB, is
+    // reduced while it is read (decoded whole it would take 1.6 GB, more than Qt's reader allows)
+    // and prints as high as its box, as wide as high on paper, its quarters in their colours.
+    void hugePngLogo()
+    {
+        TPngPicture png;
+        png.width = png.height = 20000;
+        png.colourType = 3;
+        png.depth = 2;
+        png.palette = QByteArray("\xdc\x14\x14\x14\xa0\x14\x14\x14\xdc\xff\xff\xff", 12);
+        // Red beside green over blue beside white: palette indices 0, 1, 2, 3, four to a byte.
+        const QByteArray top = QByteArray(2500, '\x00') + QByteArray(2500, '\x55');
+        const QByteArray bottom = QByteArray(2500, '\xaa') + QByteArray(2500, '\xff');
+        png.row = [&](quint32 y) { return y < 10000 ? top : bottom; };
+        const QByteArray file = PngFile(png);
+        QVERIFY2(file.size() < 1000000, qPrintable(QString::number(file.size())));
+        const QString path = m_dir.filePath(u"huge.png"_s);
+        QVERIFY(WriteAll(path, file));
+
+        TReportForm page;
+        auto* image = page.Add(new TImage(page.panel), u"Image2"_s, 40, 1249, 160, 50);
+        image->LoadFromFile(path);
+        QCOMPARE(image->Picture().size(), QSize(1024, 1024));
+        const TPrintedPage printed = GatherPrintedPage(page.panel);
+        QCOMPARE(printed.ops.size(), 1);
+        const TPrintOp& op = printed.ops.first();
+        const double point = 25.4 / 72;
+        QVERIFY2(std::abs(op.box.left() - 40 * 0.3) <= point &&
+                     std::abs(op.box.top() - 1249 * 0.22) <= point &&
+                     std::abs(op.box.height() - 50 * 0.22) <= point &&
+                     std::abs(op.box.width() - op.box.height()) <= point,
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(op.box.left())
+                                .arg(op.box.top())
+                                .arg(op.box.width())
+                                .arg(op.box.height())));
+        const QImage& picture = op.picture;
+        const int w = picture.width(), h = picture.height();
+        const QList<QPair<QPoint, QColor>> quarters{{{w / 4, h / 4}, QColor(220, 20, 20)},
+                                                    {{3 * w / 4, h / 4}, QColor(20, 160, 20)},
+                                                    {{w / 4, 3 * h / 4}, QColor(20, 20, 220)},
+                                                    {{3 * w / 4, 3 * h / 4}, QColor(255, 255, 255)}};
+        for (const auto& [at, colour] : quarters) {
+            const QColor c = picture.pixelColor(at);
+            QVERIFY2(std::abs(c.red() - colour.red()) <= 1 && std::abs(c.green() - colour.green()) <= 1 &&
+                         std::abs(c.blue() - colour.blue()) <= 1,
+                     qPrintable(u"%1, %2: %3"_s.arg(at.x()).arg(at.y()).arg(c.name())));
+        }
     }
 
     void pictureThatCannotBeRead()
