@@ -80,6 +80,8 @@ private slots:
         // Numbers that agree in the 20 characters the store keeps are refused, never merged, and
         // their tests go to no other customer.
         QTest::newRow("customer numbers too long") << u"long_numbers"_s;
+        // Intervals of half and a quarter of a second: each reading keeps its moment.
+        QTest::newRow("fractions of a second") << u"half_seconds"_s;
     }
     void goldenCards()
     {
