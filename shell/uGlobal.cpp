@@ -287,6 +287,20 @@ QString FormatTime(QTime time)
     return time.toString(u"hh:mm:ss"_s);
 }
 
+QString FormatTime(QTime time, int fractionDigits)
+{
+    QString text = FormatTime(time);
+    if (fractionDigits <= 0 || !time.isValid())
+        return text;
+    const int digits = std::min(fractionDigits, 3);
+    // Cut, not rounded, as the seconds are: a reading at 11:00:00.96 is still in 11:00:00.
+    int fraction = time.msec();
+    for (int i = digits; i < 3; ++i)
+        fraction /= 10;
+    text += u'.' + QString::number(fraction).rightJustified(digits, u'0');
+    return text;
+}
+
 QTime ParseTime(const QString& text)
 {
     const QStringList parts = text.trimmed().split(u':');
