@@ -10,6 +10,7 @@
 #include "shell/uLanguage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -299,6 +300,20 @@ QString FormatTime(QTime time, int fractionDigits)
         fraction /= 10;
     text += u'.' + QString::number(fraction).rightJustified(digits, u'0');
     return text;
+}
+
+int TimeFractionDigits(int startMsecs, double intervalMs)
+{
+    const double whole = std::round(intervalMs);
+    if (!std::isfinite(intervalMs) || std::abs(intervalMs - whole) > 1e-6 * std::max(1.0, std::abs(whole)))
+        return 3;
+    const qint64 step = qint64(std::fmod(std::abs(whole), 1000.0));
+    for (int digits = 0; digits < 3; ++digits) {
+        const qint64 unit = digits == 0 ? 1000 : digits == 1 ? 100 : 10;
+        if (step % unit == 0 && startMsecs % unit == 0)
+            return digits;
+    }
+    return 3;
 }
 
 QTime ParseTime(const QString& text)

@@ -7,27 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The digits of a second's fractions that show every row's moment: none when start and interval
-// are whole seconds, one for tenths (a half-second interval), up to three for milliseconds. The
-// same for all rows, so that the column reads evenly.
-int FractionDigits(int startMsecs, double intervalMs)
-{
-    const double whole = std::round(intervalMs);
-    if (!std::isfinite(intervalMs) || std::abs(intervalMs - whole) > 1e-6 * std::max(1.0, std::abs(whole)))
-        return 3;
-    const qint64 step = qint64(std::fmod(std::abs(whole), 1000.0));
-    for (int digits = 0; digits < 3; ++digits) {
-        const qint64 unit = digits == 0 ? 1000 : digits == 1 ? 100 : 10;
-        if (step % unit == 0 && startMsecs % unit == 0)
-            return digits;
-    }
-    return 3;
-}
-
-} // namespace
-
 TReadingsGrid::TReadingsGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TReadingsGrid::SetHeader(const QStringList& header)
@@ -45,7 +24,7 @@ void TReadingsGrid::Reset(QDate startDate, int startMsecs, double intervalMs, in
     m_startMsecs = startMsecs;
     m_intervalMs = intervalMs;
     m_decimals = decimals;
-    m_fractionDigits = FractionDigits(startMsecs, intervalMs);
+    m_fractionDigits = TimeFractionDigits(startMsecs, intervalMs);
     m_showValues = showValues;
     m_values.clear();
     m_values.shrink_to_fit();
