@@ -41,6 +41,8 @@ public:
     void Prepare();
     QDate StartDate() const { return m_startDate; }
     QTime StartTime() const { return m_startTime; }
+    // IN in milliseconds.
+    double StepMs() const { return m_stepMs; }
     // The moment of row i (from 0), to the millisecond. Throws TError when it leaves the calendar.
     void MomentOf(qint64 i, QDate* date, QTime* time) const;
 

@@ -12,6 +12,7 @@
 #include "tablestore/TBulkAppender.h"
 #include "tablestore/TTable.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <QCoreApplication>
@@ -29,10 +30,12 @@ void Put2(char* p, int v)
     p[1] = char('0' + v % 10);
 }
 
-// "DD.MM.YYYY;HH:MM:SS"
-QByteArray LoggerMoment(QDate date, QTime time)
+// "DD.MM.YYYY;HH:MM:SS", with the first fractionDigits digits of the milliseconds after a "."
+// when the test's interval has fractions of a second.
+QByteArray LoggerMoment(QDate date, QTime time, int fractionDigits)
 {
-    QByteArray out(19, Qt::Uninitialized);
+    const int digits = std::clamp(fractionDigits, 0, 3);
+    QByteArray out(19 + (digits ? 1 + digits : 0), Qt::Uninitialized);
     char* p = out.data();
     Put2(p, date.day());
     p[2] = '.';
@@ -47,6 +50,12 @@ QByteArray LoggerMoment(QDate date, QTime time)
     Put2(p + 14, time.minute());
     p[16] = ':';
     Put2(p + 17, time.second());
+    if (digits) {
+        p[19] = '.';
+        const int ms = time.msec();
+        const char all[3] = {char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10)};
+        std::copy(all, all + digits, p + 20);
+    }
     return out;
 }
 
@@ -78,6 +87,8 @@ struct TCardImport::TReadings
     // the rows have been stored.
     QString pendingError;
     qint64 rows = 0;
+    // Of the times in the logger export file: none for whole seconds.
+    int fractionDigits = 0;
     // Rows of the readings table, attached to the new test through the link.
     std::unique_ptr<TBulkAppender> table;
     std::unique_ptr<TSafeFile> logger;
@@ -248,6 +259,8 @@ void TCardImport::OpenReadings(const TMessdaten& messdaten)
     } else if (rd.kind != TReadings::TKind::Drop) {
         const QString path =
             GetDataFolder() + u'/' + LoggerFileName(rd.collector.StartDate(), rd.collector.StartTime());
+        rd.fractionDigits =
+            TimeFractionDigits(rd.collector.StartTime().msecsSinceStartOfDay(), rd.collector.StepMs());
         rd.logger = std::make_unique<TSafeFile>(path);
         if (!rd.logger->open(QIODevice::WriteOnly))
             throw OwnMessages::FileWriteError(path, rd.logger->errorString());
@@ -267,7 +280,7 @@ void TCardImport::AddReading(const QString& row)
         QDate date;
         QTime time;
         rd.collector.MomentOf(rd.rows, &date, &time);
-        QByteArray line = LoggerMoment(date, time);
+        QByteArray line = LoggerMoment(date, time, rd.fractionDigits);
         line.append(';');
         line.append(TextLine(row));
         if (rd.logger->write(line) != line.size())

@@ -10,6 +10,7 @@
 #include "shell/uLanguage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -285,6 +286,34 @@ QDate StrToDate(const QString& text)
 QString FormatTime(QTime time)
 {
     return time.toString(u"hh:mm:ss"_s);
+}
+
+QString FormatTime(QTime time, int fractionDigits)
+{
+    QString text = FormatTime(time);
+    if (fractionDigits <= 0 || !time.isValid())
+        return text;
+    const int digits = std::min(fractionDigits, 3);
+    // Cut, not rounded, as the seconds are: a reading at 11:00:00.96 is still in 11:00:00.
+    int fraction = time.msec();
+    for (int i = digits; i < 3; ++i)
+        fraction /= 10;
+    text += u'.' + QString::number(fraction).rightJustified(digits, u'0');
+    return text;
+}
+
+int TimeFractionDigits(int startMsecs, double intervalMs)
+{
+    const double whole = std::round(intervalMs);
+    if (!std::isfinite(intervalMs) || std::abs(intervalMs - whole) > 1e-6 * std::max(1.0, std::abs(whole)))
+        return 3;
+    const qint64 step = qint64(std::fmod(std::abs(whole), 1000.0));
+    for (int digits = 0; digits < 3; ++digits) {
+        const qint64 unit = digits == 0 ? 1000 : digits == 1 ? 100 : 10;
+        if (step % unit == 0 && startMsecs % unit == 0)
+            return digits;
+    }
+    return 3;
 }
 
 QTime ParseTime(const QString& text)

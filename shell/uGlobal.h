@@ -99,6 +99,13 @@ QDate ParseDate(const QString& text);
 QDate StrToDate(const QString& text);
 // The long time format "hh:mm:ss".
 QString FormatTime(QTime time);
+// The same with the first digits (0 to 3) of the milliseconds after a ".": "hh:mm:ss.z" for 1.
+// No digits give FormatTime's text.
+QString FormatTime(QTime time, int fractionDigits);
+// The digits of a second's fractions that show every moment start + k × interval (both in
+// milliseconds): none when both are whole seconds, one for tenths (a half-second interval), two
+// for hundredths, three otherwise. The same for all readings of a test, so that they read evenly.
+int TimeFractionDigits(int startMsecs, double intervalMs);
 // "h:m" or "h:m:s" with one or two digits each; an invalid QTime when the text is not a time.
 QTime ParseTime(const QString& text);
 

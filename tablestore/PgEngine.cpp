@@ -527,7 +527,7 @@ int TPgEngine::Execute(const QByteArray& sql, const QVariantList& params)
             break;
         }
         case QMetaType::QTime: {
-            char buf[8];
+            char buf[IsoTimeMax];
             text = QByteArray(buf, FormatIsoTime(v.toTime(), buf));
             break;
         }
@@ -664,7 +664,7 @@ QList<QByteArray> TPgEngine::CreateTableSql(const TTableDef& def)
             sql += "varchar(10) COLLATE \"C\"";
             break;
         case TFieldType::Time:
-            sql += "varchar(8) COLLATE \"C\"";
+            sql += "varchar(" + QByteArray::number(IsoTimeMax) + ") COLLATE \"C\"";
             break;
         case TFieldType::Float:
             sql += "double precision";
@@ -711,6 +711,29 @@ bool TPgEngine::SchemaCheck(const QList<TTableDef>& schema, QString* problem)
             return false;
     }
     return true;
+}
+
+void TPgEngine::WidenTimeColumns(const QList<TTableDef>& schema)
+{
+    const QByteArray width = QByteArray::number(IsoTimeMax);
+    for (const TTableDef& def : schema) {
+        for (const TFieldDef& f : def.fields) {
+            if (f.type != TFieldType::Time)
+                continue;
+            const QByteArray table = def.name.toUtf8(), column = f.name.toUtf8();
+            const TResult r(Run("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = "
+                                "a.attrelid WHERE c.relkind = 'r' AND c.relnamespace = "
+                                "current_schema()::regnamespace AND lower(c.relname) = lower($1) AND "
+                                "lower(a.attname) = lower($2) AND a.attnum > 0 AND NOT a.attisdropped AND "
+                                "a.atttypmod > 0 AND a.atttypmod - 4 < $3::integer",
+                                {table.constData(), column.constData(), width.constData()}));
+            for (int i = 0; i < PQntuples(r.r); ++i)
+                Exec(("ALTER TABLE " + Quote(QString::fromUtf8(PQgetvalue(r.r, i, 0))) + " ALTER COLUMN " +
+                      Quote(QString::fromUtf8(PQgetvalue(r.r, i, 1))) + " TYPE varchar(" + width +
+                      ") COLLATE \"C\"")
+                         .constData());
+        }
+    }
 }
 
 std::unique_ptr<TBulkSink> TPgEngine::Bulk(const QByteArray& table, const QList<QByteArray>& columns,

@@ -46,6 +46,9 @@ public:
     TTableDef ReadTableDef(const QString& table) override;
     QList<QByteArray> CreateTableSql(const TTableDef& def) override;
     bool SchemaCheck(const QList<TTableDef>& schema, QString* problem) override;
+    // Time columns made when times were kept to the second (8 characters) are widened to hold
+    // milliseconds; the rows stay as they are.
+    void WidenTimeColumns(const QList<TTableDef>& schema);
     std::unique_ptr<TBulkSink> Bulk(const QByteArray& table, const QList<QByteArray>& columns,
                                     const QList<TFieldDef>& defs) override;
 

@@ -245,7 +245,7 @@ int TSqliteEngine::Execute(const QByteArray& sql, const QVariantList& params)
             break;
         }
         case QMetaType::QTime: {
-            char buf[8];
+            char buf[IsoTimeMax];
             sqlite3_bind_text(stmt, n, buf, FormatIsoTime(v.toTime(), buf), SQLITE_TRANSIENT);
             break;
         }

@@ -637,7 +637,7 @@ int FormatIsoDate(QDate date, char* out)
 
 int FormatIsoTime(QTime time, char* out)
 {
-    const int h = time.hour(), m = time.minute(), s = time.second();
+    const int h = time.hour(), m = time.minute(), s = time.second(), ms = time.msec();
     out[0] = char('0' + h / 10);
     out[1] = char('0' + h % 10);
     out[2] = ':';
@@ -646,7 +646,15 @@ int FormatIsoTime(QTime time, char* out)
     out[5] = ':';
     out[6] = char('0' + s / 10);
     out[7] = char('0' + s % 10);
-    return 8;
+    if (ms <= 0)
+        return 8;
+    // Milliseconds only where there are any: a whole second reads as files have always held it,
+    // and the text still sorts in time order ("11:00:00" < "11:00:00.500" < "11:00:01").
+    out[8] = '.';
+    out[9] = char('0' + ms / 100);
+    out[10] = char('0' + ms / 10 % 10);
+    out[11] = char('0' + ms % 10);
+    return 12;
 }
 
 QDate ParseIsoDate(const char* text, int length)
@@ -661,12 +669,13 @@ QDate ParseIsoDate(const char* text, int length)
 
 QTime ParseIsoTime(const char* text, int length)
 {
-    if (length != 8 || text[2] != ':' || text[5] != ':')
+    if ((length != 8 && length != 12) || text[2] != ':' || text[5] != ':')
         return {};
     const int h = Digits(text, 2), m = Digits(text + 3, 2), s = Digits(text + 6, 2);
-    if (h < 0 || m < 0 || s < 0)
+    const int ms = length == 12 && text[8] == '.' ? Digits(text + 9, 3) : length == 8 ? 0 : -1;
+    if (h < 0 || m < 0 || s < 0 || ms < 0)
         return {};
-    return QTime(h, m, s);
+    return QTime(h, m, s, ms);
 }
 
 } // namespace StoreSql

@@ -104,7 +104,9 @@ private:
 
 // Dates and times as kept in the file.
 int FormatIsoDate(QDate date, char* out); // "YYYY-MM-DD", 10 characters, no terminator
-int FormatIsoTime(QTime time, char* out); // "hh:mm:ss", 8 characters
+// "hh:mm:ss", 8 characters, or "hh:mm:ss.zzz", 12, for a time with milliseconds; no terminator
+constexpr int IsoTimeMax = 12;
+int FormatIsoTime(QTime time, char* out);
 QDate ParseIsoDate(const char* text, int length);
 QTime ParseIsoTime(const char* text, int length);
 

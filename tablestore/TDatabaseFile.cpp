@@ -91,6 +91,8 @@ void TDatabaseFile::OpenServer()
     auto engine = std::make_unique<TableStore::TPgEngine>(m_server);
     QString problem;
     const bool healthy = engine->SchemaCheck(m_schema, &problem);
+    if (healthy)
+        engine->WidenTimeColumns(m_schema);
     // A server keeps its tables whole; a database without the program's tables is told as a file
     // without them is.
     Connect(std::move(engine), healthy);

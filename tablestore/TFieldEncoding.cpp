@@ -6,6 +6,7 @@
 #include "tablestore/TField.h"
 #include "tablestore/TRowCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -224,7 +225,8 @@ QVariant Coerce(const TFieldDef& def, const QVariant& v)
         }
         if (!t.isValid())
             ConversionError(v.toString(), "time");
-        return QVariant(QTime(t.hour(), t.minute(), t.second()));
+        // To the millisecond, as the file keeps it.
+        return QVariant(QTime::fromMSecsSinceStartOfDay(t.msecsSinceStartOfDay()));
     }
     case TFieldType::Boolean: {
         if (id == QMetaType::QString) {
@@ -299,7 +301,7 @@ void StoreDate(QDate d, TBind& b)
 
 void StoreTime(QTime t, TBind& b)
 {
-    char buf[8];
+    char buf[IsoTimeMax];
     b.kind = TBind::Text;
     b.text.assign(buf, size_t(FormatIsoTime(t, buf)));
 }
@@ -334,7 +336,7 @@ void AppendStored(TRows& rows, const TFieldDef& def, const QVariant& v)
             break;
         case TFieldType::Date:
         case TFieldType::Time: {
-            char buf[10];
+            char buf[std::max(10, IsoTimeMax)];
             cell.kind = TCell::Text;
             cell.len = def.type == TFieldType::Date ? FormatIsoDate(v.toDate(), buf)
                                                     : FormatIsoTime(v.toTime(), buf);

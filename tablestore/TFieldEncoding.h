@@ -11,8 +11,8 @@ struct sqlite3_stmt;
 class TDatabaseFile;
 
 // How the values of the fields are kept in the file: texts as UTF-8, integers and booleans as
-// integers, floats as reals, dates as "YYYY-MM-DD" and times as "hh:mm:ss", so that indexes sort
-// them in time order. Only the table store uses these.
+// integers, floats as reals, dates as "YYYY-MM-DD" and times as "hh:mm:ss" ("hh:mm:ss.zzz" with
+// milliseconds), so that indexes sort them in time order. Only the table store uses these.
 namespace TableStore {
 
 struct TRows;
@@ -90,7 +90,7 @@ TBind StorageOf(const TFieldDef& def, const QVariant& v);
 
 // The file keeps dates of the years 1 to 9999.
 bool DateFits(QDate d);
-// The stored forms of a float, a date that fits and a valid time (to the second) of a field of
+// The stored forms of a float, a date that fits and a valid time (to the millisecond) of a field of
 // that type, as StorageOf gives them.
 void StoreFloat(double v, TBind& b);
 void StoreDate(QDate d, TBind& b);

@@ -24,6 +24,7 @@ void TReadingsGrid::Reset(QDate startDate, int startMsecs, double intervalMs, in
     m_startMsecs = startMsecs;
     m_intervalMs = intervalMs;
     m_decimals = decimals;
+    m_fractionDigits = TimeFractionDigits(startMsecs, intervalMs);
     m_showValues = showValues;
     m_values.clear();
     m_values.shrink_to_fit();
@@ -71,7 +72,7 @@ QString TReadingsGrid::Cells(int column, int row) const
     MomentOf(row, &date, &msecs);
     if (column == 0)
         return FormatDate(date);
-    return FormatTime(QTime::fromMSecsSinceStartOfDay(msecs));
+    return FormatTime(QTime::fromMSecsSinceStartOfDay(msecs), m_fractionDigits);
 }
 
 int TReadingsGrid::rowCount(const QModelIndex& parent) const

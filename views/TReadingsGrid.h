@@ -22,8 +22,9 @@ public:
     QStringList Header() const { return m_header; }
     // Empties the grid and sets how its times and values are written: reading k's moment is
     // start + (k - 1) × intervalMs, rounded to the millisecond as the import dates the readings;
-    // values with exactly decimals places ("." as separator), or no value column text at all when
-    // showValues is false.
+    // times with as many digits of the second's fractions as start and interval need (none for
+    // whole seconds); values with exactly decimals places ("." as separator), or no value column
+    // text at all when showValues is false.
     void Reset(QDate startDate, int startMsecs, double intervalMs, int decimals, bool showValues);
     // Takes the readings' values (NaN: no value) and shows them.
     void SetValues(std::vector<float> values);
@@ -47,6 +48,7 @@ private:
     int m_startMsecs = 0;
     double m_intervalMs = 0;
     int m_decimals = 0;
+    int m_fractionDigits = 0; // of the times
     bool m_showValues = true;
     std::vector<float> m_values;
 };

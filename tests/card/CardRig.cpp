@@ -10,6 +10,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A reading's time of day, with its milliseconds where it has any.
+QString Moment(QTime time)
+{
+    return time.toString(time.msec() ? u"HH:mm:ss.zzz"_s : u"HH:mm:ss"_s);
+}
+
+} // namespace
+
 TCardRig::TCardRig()
 {
     card = dir.path() + u"/card"_s;
@@ -99,7 +109,7 @@ QString TCardRig::Dump()
             for (d.First(); !d.Eof(); d.Next()) {
                 const TField& mw = d.FieldByName(u"MW"_s);
                 out << u"  D|"_s + d.FieldByName(u"DA"_s).AsDate().toString(u"dd.MM.yyyy"_s) + u'|' +
-                           d.FieldByName(u"UZ"_s).AsTime().toString(u"HH:mm:ss"_s) + u'|' +
+                           Moment(d.FieldByName(u"UZ"_s).AsTime()) + u'|' +
                            (mw.IsNull() ? QString() : QString::number(mw.AsFloat(), 'g', 9));
             }
         }

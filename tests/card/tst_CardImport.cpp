@@ -80,6 +80,8 @@ private slots:
         // Numbers that agree in the 20 characters the store keeps are refused, never merged, and
         // their tests go to no other customer.
         QTest::newRow("customer numbers too long") << u"long_numbers"_s;
+        // Intervals of half and a quarter of a second: each reading keeps its moment.
+        QTest::newRow("fractions of a second") << u"half_seconds"_s;
     }
     void goldenCards()
     {
@@ -259,6 +261,37 @@ private slots:
         QVERIFY(!QFile::exists(LoggerPath(u"20100315070000.CSV"_s)));
         QCOMPARE(rig.Count(u"MessungenTable"_s), 3);
         QCOMPARE(rig.Count(u"MessdatenTable"_s), 0);
+    }
+
+    // A logger test of a fractional interval writes its moments with the fractions it needs;
+    // whole seconds stay as the file has always had them (above).
+    void loggerMomentsKeepFractionsOfASecond_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("half a second") << QByteArray("0.5")
+                                       << QByteArray("14.03.2010;23:59:59.0;1\r\n14.03.2010;23:59:59.5;2\r\n"
+                                                     "15.03.2010;00:00:00.0;3\r\n");
+        QTest::newRow("a quarter") << QByteArray("0.25")
+                                   << QByteArray("14.03.2010;23:59:59.00;1\r\n14.03.2010;23:59:59.25;2\r\n"
+                                                 "14.03.2010;23:59:59.50;3\r\n");
+        QTest::newRow("two seconds") << QByteArray("2")
+                                     << QByteArray("14.03.2010;23:59:59;1\r\n15.03.2010;00:00:01;2\r\n"
+                                                   "15.03.2010;00:00:03;3\r\n");
+    }
+    void loggerMomentsKeepFractionsOfASecond()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(QByteArray, expected);
+        TCardRig rig;
+        const QString logger = LoggerPath(u"20100314235959.CSV"_s);
+        QFile::remove(logger);
+        const QByteArray interval = "IN=" + in;
+        rig.WriteCard(u"LOG.DAT"_s, Lines({"KN=L1", "MT=0", "SD=14.03.10", "SU=23:59:59",
+                                           interval.constData(), "SM=", "1", "2", "3", "EM="}));
+        TScriptedDialogs dialogs;
+        QVERIFY(Import(rig));
+        QCOMPARE(ReadAll(logger), expected);
     }
 
     void errorsEndTheRun_data()

@@ -58,8 +58,10 @@ private slots:
         QTest::newRow("last day of 9999")
             << u"BORN"_s << QVariant(QDate(9999, 12, 31)) << QVariant(QDate(9999, 12, 31));
         QTest::newRow("date as text") << u"BORN"_s << QVariant(u"01.02.03"_s) << QVariant(QDate(2003, 2, 1));
-        QTest::newRow("time, milliseconds dropped")
-            << u"AT"_s << QVariant(QTime(9, 5, 7, 900)) << QVariant(QTime(9, 5, 7));
+        QTest::newRow("time, whole second")
+            << u"AT"_s << QVariant(QTime(9, 5, 7)) << QVariant(QTime(9, 5, 7));
+        QTest::newRow("time with milliseconds")
+            << u"AT"_s << QVariant(QTime(9, 5, 7, 900)) << QVariant(QTime(9, 5, 7, 900));
         QTest::newRow("float") << u"SCORE"_s << QVariant(1234.5) << QVariant(1234.5);
         QTest::newRow("float as text") << u"SCORE"_s << QVariant(u" 2.5e3"_s) << QVariant(2500.0);
         QTest::newRow("text cut to its field")
@@ -134,7 +136,7 @@ private slots:
 
         const QVariant none;
         QCOMPARE(Rows(f, u"People"_s, {u"BORN"_s, u"AT"_s, u"SCORE"_s, u"NAME"_s}),
-                 QList<QVariantList>({{d1, QTime(23, 59, 59), double(0.1f), none},
+                 QList<QVariantList>({{d1, QTime(23, 59, 59, 999), double(0.1f), none},
                                       {d1, none, none, none},
                                       {QDate(2020, 1, 2), none, none, none},
                                       {d1, none, none, none},

@@ -452,6 +452,85 @@ private slots:
         QCOMPARE(at.DisplayText(), u"09:15:00"_s);
     }
 
+    // A time keeps its milliseconds, written only where there are any: a whole second is stored
+    // as files have always held it, and the stored texts sort in time order.
+    void timesKeepTheirMilliseconds_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("whole second") << QTime(9, 15, 0) << QByteArray("09:15:00");
+        QTest::newRow("half a second") << QTime(9, 15, 0, 500) << QByteArray("09:15:00.500");
+        QTest::newRow("a quarter") << QTime(9, 15, 1, 250) << QByteArray("09:15:01.250");
+        QTest::newRow("last of the day") << QTime(23, 59, 59, 999) << QByteArray("23:59:59.999");
+    }
+    void timesKeepTheirMilliseconds()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QByteArray, stored);
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        for (const QTime& t : {QTime(9, 15, 0, 750), time, QTime(9, 15, 0, 1), QTime(9, 15, 1)}) {
+            f.people.Append();
+            f.people.FieldByName(u"AT"_s).SetAsTime(t);
+            f.people.Post();
+        }
+        const QByteArray at = f.OnServer() ? "\"AT\"" : "AT";
+        const QByteArray table = f.OnServer() ? "\"People\"" : "People";
+        QCOMPARE(
+            f.StoredRow("SELECT " + at + " FROM " + table + " WHERE " + at + " = '" + stored + "'").value(0),
+            stored);
+
+        f.people.Close();
+        f.OpenTables(false);
+        QList<QTime> read;
+        for (f.people.First(); !f.people.Eof(); f.people.Next())
+            read.append(f.people.FieldByName(u"AT"_s).AsTime());
+        QCOMPARE(read, (QList<QTime>{QTime(9, 15, 0, 750), time, QTime(9, 15, 0, 1), QTime(9, 15, 1)}));
+
+        // In the file's own order of the texts, as an index on the field sorts them.
+        QList<QTime> sorted = read;
+        std::sort(sorted.begin(), sorted.end());
+        const QByteArray order = f.OnServer()
+                                     ? "string_agg(\"AT\", ' ' ORDER BY \"AT\")"
+                                     : "group_concat(AT, ' ') FROM (SELECT AT FROM People ORDER BY AT)";
+        QByteArray expected;
+        for (const QTime& t : sorted)
+            expected += (expected.isEmpty() ? "" : " ") +
+                        t.toString(t.msec() ? u"HH:mm:ss.zzz"_s : u"HH:mm:ss"_s).toLatin1();
+        QCOMPARE(f.StoredRow("SELECT " + order + (f.OnServer() ? " FROM \"People\"" : "")).value(0),
+                 expected);
+    }
+
+    // A server database made when times were kept to the second has time columns of eight
+    // characters: opening it widens them, and its rows stay as they were.
+    void serverTimeColumnsOfEightCharactersAreWidened()
+    {
+        TStoreFixture f;
+        if (!f.OnServer())
+            QSKIP("the file keeps texts of any length; this is the server's case");
+        f.Create();
+        f.db.Execute(u"ALTER TABLE \"People\" ALTER COLUMN \"AT\" TYPE varchar(8)"_s);
+        f.OpenTables(false);
+        f.people.Append();
+        f.people.FieldByName(u"AT"_s).SetAsTime(QTime(9, 15));
+        f.people.Post();
+        f.people.Close();
+        f.db.Close();
+
+        f.db.SetSchema(TStoreFixture::Schema());
+        f.OpenTables(false);
+        QVERIFY(!f.db.NeedsRepair());
+        f.people.Append();
+        f.people.FieldByName(u"AT"_s).SetAsTime(QTime(9, 15, 0, 500));
+        f.people.Post();
+        QCOMPARE(
+            f.StoredRow("SELECT string_agg(\"AT\", ' ' ORDER BY \"AT\"), max(character_maximum_length) "
+                        "FROM \"People\", information_schema.columns WHERE table_schema = current_schema() "
+                        "AND table_name = 'People' AND column_name = 'AT'"),
+            (QList<QByteArray>{"09:15:00 09:15:00.500", "12"}));
+    }
+
     void locateFindsFirstInOrder_data()
     {
         QTest::addColumn<QString>("index");

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -202,17 +203,24 @@ private slots:
     }
 
     // The window shows every interval the import takes, each row at the moment the import gave
-    // its reading.
+    // its reading: in the store, the table, the curve and the worksheet. Fractions of a second show
+    // with the digits the interval needs, on every row of the test; whole seconds as ever.
     void intervalAsTheImportReadsIt_data()
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QStringList>("times");
         QTest::newRow("whole seconds") << u"2"_s << QStringList{u"23:59:58"_s, u"00:00:00"_s, u"00:00:02"_s};
+        QTest::newRow("a second") << u"1"_s << QStringList{u"23:59:58"_s, u"23:59:59"_s, u"00:00:00"_s};
+        QTest::newRow("half a second")
+            << u"0.5"_s << QStringList{u"23:59:58.0"_s, u"23:59:58.5"_s, u"23:59:59.0"_s};
+        QTest::newRow("a quarter") << u"0.25"_s
+                                   << QStringList{u"23:59:58.00"_s, u"23:59:58.25"_s, u"23:59:58.50"_s};
         QTest::newRow("a second and a half")
-            << u"1.5"_s << QStringList{u"23:59:58"_s, u"23:59:59"_s, u"00:00:01"_s};
+            << u"1.5"_s << QStringList{u"23:59:58.0"_s, u"23:59:59.5"_s, u"00:00:01.0"_s};
         QTest::newRow("blank and exponent")
             << u" 1e1"_s << QStringList{u"23:59:58"_s, u"00:00:08"_s, u"00:00:18"_s};
-        QTest::newRow("a third") << u"0.333"_s << QStringList{u"23:59:58"_s, u"23:59:58"_s, u"23:59:58"_s};
+        QTest::newRow("a third") << u"0.333"_s
+                                 << QStringList{u"23:59:58.000"_s, u"23:59:58.333"_s, u"23:59:58.666"_s};
     }
     void intervalAsTheImportReadsIt()
     {
@@ -231,17 +239,71 @@ private slots:
         frm.LoadReadings(data.db.MessdatenTable, data.db.MessungenTable);
         const TReadingsGrid& grid = *frm.Grid();
         QCOMPARE(grid.RowCount(), 4);
+        QCOMPARE(frm.Series()->Count(), 3);
+        const double step = StrToFloat(in);
         TTable& readings = *data.db.MessdatenTable;
         readings.First();
         for (int k = 1; k <= 3; ++k, readings.Next()) {
+            const QDateTime moment = Start.addMSecs(std::llround((k - 1) * step * 1000));
+            QCOMPARE(readings.FieldByName(u"DA"_s).AsDate(), moment.date());
+            QCOMPARE(readings.FieldByName(u"UZ"_s).AsTime(), moment.time());
+            QCOMPARE(grid.Cells(0, k), FormatDate(moment.date()));
             QCOMPARE(grid.Cells(1, k), times[k - 1]);
-            QCOMPARE(grid.Cells(0, k), FormatDate(readings.FieldByName(u"DA"_s).AsDate()));
-            QCOMPARE(grid.Cells(1, k), FormatTime(readings.FieldByName(u"UZ"_s).AsTime()));
+            QVERIFY2(std::abs(frm.Series()->X(k - 1) - Days(moment)) < 1e-9, qPrintable(times[k - 1]));
         }
-        QCOMPARE(frm.Series()->Count(), 3);
-        const double start = Days(Start);
-        const double step = StrToFloat(in) / 86400;
-        QVERIFY(std::abs(frm.Series()->X(2) - (start + 2 * step)) < 1e-9);
+
+        // The worksheet holds the table's texts.
+        TScriptedDialogs dialogs;
+        const QString xls = m_dir.filePath(u"zeiten.xls"_s);
+        dialogs.ExpectFile(xls, 0);
+        frm.ExportBitBtnClick();
+        QVERIFY(dialogs.Done());
+        QString error;
+        const auto cells = ReadXlsWithXlrd(xls, &error);
+        QVERIFY2(cells, qPrintable(error));
+        QStringList column;
+        for (const TXlsCell& c : *cells)
+            if (c.column == 1 && c.row > 0 && !c.number)
+                column.append(c.value.toString());
+        QCOMPARE(column, times);
+    }
+
+    // A database written when times were kept to the second opens without a word and reads as
+    // it did: its readings' times as stored, no fraction shown.
+    void wholeSecondDatabaseReadsAsBefore()
+    {
+        TReadingsDb data;
+        data.AddTest({}, Start, QList<std::optional<double>>{});
+        const qint64 id = data.db.MessungenTable->FieldByName(u"MESSUNGENID"_s).AsInteger();
+        data.db.CloseTables();
+        TScriptedDialogs dialogs;
+        data.db.OpenTables(data.path);
+        // The rows as the earlier program stored them, past the fields.
+        for (const auto& [day, time, value] :
+             {std::tuple{"2024-03-01", "23:59:58", "1.5"}, std::tuple{"2024-03-01", "23:59:59", "NULL"},
+              std::tuple{"2024-03-02", "00:00:00", "2.5"}})
+            data.db.Database->Execute(
+                u"INSERT INTO \"MessdatenTable\" (\"MESSDATENID\", \"DA\", \"UZ\", \"MW\") "
+                u"VALUES (%1, '%2', '%3', %4)"_s.arg(id)
+                    .arg(QLatin1StringView(day), QLatin1StringView(time), QLatin1StringView(value)));
+        data.db.CloseTables();
+        data.db.OpenTables(data.path);
+        QVERIFY(!data.db.Database->NeedsRepair());
+        QVERIFY(data.db.MessungenTable->Locate(u"MESSUNGENID"_s, id));
+
+        TMeasurementDataFrm frm;
+        frm.LoadReadings(data.db.MessdatenTable, data.db.MessungenTable);
+        QCOMPARE(frm.Grid()->RowCount(), 4);
+        QCOMPARE(Row(*frm.Grid(), 1), (QStringList{u"01.03.24"_s, u"23:59:58"_s, u"1.5"_s}));
+        QCOMPARE(Row(*frm.Grid(), 2), (QStringList{u"01.03.24"_s, u"23:59:59"_s, QString()}));
+        QCOMPARE(Row(*frm.Grid(), 3), (QStringList{u"02.03.24"_s, u"00:00:00"_s, u"2.5"_s}));
+        QCOMPARE(frm.Series()->X(0), Days(Start));
+        QCOMPARE(frm.Series()->X(1), Days(Start.addSecs(2)));
+        TTable& readings = *data.db.MessdatenTable;
+        readings.Last();
+        QCOMPARE(readings.FieldByName(u"UZ"_s).AsTime(), QTime(0, 0));
+        QCOMPARE(readings.FieldByName(u"UZ"_s).AsString(), u"00:00:00"_s);
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     void colourAndBlackAndWhite()
