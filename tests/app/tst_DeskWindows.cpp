@@ -22,9 +22,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +53,31 @@ QString Fits(const QWidget* window)
     return u"%1: %2 x %3 with its frame"_s.arg(window->objectName()).arg(outer.width()).arg(outer.height());
 }
 
+// The columns "language" and "window" (its object name): every window the user can open, in
+// each language.
+void AddEveryWindowRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("window");
+    for (const QString& language : {u"DEU"_s, u"ENG"_s, u"FRA"_s})
+        for (const QString& window :
+             {u"MainFrm"_s, u"LangSettingsFrm"_s, u"SettingsFrm"_s, u"DemoDataFrm"_s, u"SearchDlgFrm"_s,
+              u"ProtocolFrm"_s, u"MeasurementDataFrm"_s, u"WaitFrm"_s, u"DueTestsFrm"_s, u"DebugFrm"_s})
+            QTest::newRow(qPrintable(language + u' ' + window)) << language << window;
+}
+
+// The window of that name shown as the program shows it; the list of tests due is made by its menu
+// entry.
+QWidget* ShowWindow(TMainFrmRig& rig, const QString& name)
+{
+    if (name == u"DueTestsFrm"_s)
+        rig.main->DueTests1Click();
+    QWidget* shown = Windows::Find(name);
+    if (shown)
+        shown->show();
+    return shown;
+}
+
 // The language files as the setup program installs them, and the language chosen.
 void WriteLanguage(const QString& language)
 {
@@ -68,6 +97,104 @@ void AddForeignTest(TMainFrmRig& rig, int mtnr, const QString& stored)
     tests->Post();
 }
 
+// The captions of a window that do not show whole: every visible button, check box and label
+// whose text, in its own font, is wider than the room its style gives it (a word-wrapped label:
+// taller), and every tab title that is shortened or scrolled away. Named "window/control: text".
+QStringList CutCaptions(QWidget* window)
+{
+    QStringList cut;
+    auto report = [&](const QWidget* control, const QString& text, int need, int room) {
+        cut << u"%1/%2: \"%3\" needs %4, has %5"_s.arg(window->objectName(), control->objectName(), text)
+                   .arg(need)
+                   .arg(room);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        // Only the parts of the window that lie in its scroll area's page count, wherever scrolled.
+        const QFontMetrics fm(w->font());
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && label->pixmap().isNull() && !label->text().isEmpty()) {
+            const QString text = label->textFormat() == Qt::RichText ? QString() : label->text();
+            if (text.isEmpty())
+                continue;
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                const int need = label->heightForWidth(room.width());
+                if (need > label->height())
+                    report(label, text, need, label->height());
+            } else {
+                int need = 0;
+                for (const QString& line : text.split(u'\n'))
+                    need = std::max(need, fm.horizontalAdvance(QString(line).remove(u'&')));
+                if (need > room.width())
+                    report(label, text, need, room.width());
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+            const QString text = QString(button->text()).remove(u'&');
+            int need = fm.horizontalAdvance(text);
+            int room = button->width();
+            if (auto* push = qobject_cast<QPushButton*>(button)) {
+                QStyleOptionButton option;
+                option.initFrom(push);
+                option.text = push->text();
+                option.icon = push->icon();
+                option.iconSize = push->iconSize();
+                room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+                if (!push->icon().isNull())
+                    need += push->iconSize().width() + 4;
+            } else if (auto* box = qobject_cast<QCheckBox*>(button)) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.text = box->text();
+                room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+            }
+            if (need > room)
+                report(button, text, need, room);
+        } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                const int need = fm.horizontalAdvance(QString(bar->tabText(i)).remove(u'&').trimmed());
+                if (need > tab.width() || !bar->rect().contains(tab))
+                    report(bar, bar->tabText(i), need, bar->rect().intersected(tab).width());
+            }
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect item = list->visualItemRect(list->item(i));
+                const int need = fm.horizontalAdvance(list->item(i)->text()) + 2 * list->spacing();
+                if (need > item.width() || !list->viewport()->rect().contains(item))
+                    report(list, list->item(i)->text(), need,
+                           list->viewport()->rect().intersected(item).width());
+            }
+        }
+    }
+    return cut;
+}
+
+// The same on every page of every tab of the window, each page shown in turn.
+QStringList CutCaptionsOnEveryPage(QWidget* window)
+{
+    QStringList cut = CutCaptions(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        // Its own page in the tabs around it first, so that it can be seen at all.
+        for (QWidget* w = tabs; w && w != window; w = w->parentWidget()) {
+            auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+            if (auto* outer = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
+                outer->setCurrentWidget(w);
+        }
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const QString& found : CutCaptions(window))
+                if (!cut.contains(found))
+                    cut << found;
+        }
+        tabs->setCurrentIndex(current);
+    }
+    return cut;
+}
+
 } // namespace
 
 class TDeskWindowsTest : public QObject
@@ -75,30 +202,135 @@ class TDeskWindowsTest : public QObject
     Q_OBJECT
 private slots:
     // Every window the user sees, in every language, fits the laptop's screen with its frame.
-    void everyWindowFits_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("window");
-        for (const QString& language : {u"DEU"_s, u"ENG"_s, u"FRA"_s})
-            for (const QString& window :
-                 {u"MainFrm"_s, u"LangSettingsFrm"_s, u"SettingsFrm"_s, u"DemoDataFrm"_s, u"SearchDlgFrm"_s,
-                  u"ProtocolFrm"_s, u"MeasurementDataFrm"_s, u"WaitFrm"_s})
-                QTest::newRow(qPrintable(language + u' ' + window)) << language << window;
-    }
+    void everyWindowFits_data() { AddEveryWindowRows(); }
     void everyWindowFits()
     {
         QFETCH(QString, language);
         QFETCH(QString, window);
         TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
         QVERIFY(rig.Show());
-        QWidget* shown = Windows::Find(window);
+        QWidget* shown = ShowWindow(rig, window);
         QVERIFY(shown);
-        shown->show();
         QApplication::processEvents();
         const QString problem = Fits(shown);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         if (shown != rig.main)
             shown->hide();
+    }
+
+    // No caption of any window is cut, in any language: the buttons, check boxes, labels and tab
+    // titles of every page show their whole text. Elided by design, and so never wider than their
+    // room: the database path on the settings dialog and the marks beside checked boxes.
+    void noCaptionIsCut_data() { AddEveryWindowRows(); }
+    void noCaptionIsCut()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, window);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        QWidget* shown = ShowWindow(rig, window);
+        QVERIFY(shown);
+        QApplication::processEvents();
+        const QStringList cut = CutCaptionsOnEveryPage(shown);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        if (shown != rig.main)
+            shown->hide();
+    }
+
+    // The settings dialog lists its pages down its side: every title whole in every language, also
+    // with one more page of a long title, and the dialog within a laptop's screen at 150 %; a click on
+    // a title shows its page, and a page chosen by the program is the one marked.
+    void settingsPagesAllShown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("DEU") << u"DEU"_s << u"   Datenbankserver und Anmeldung   "_s;
+        QTest::newRow("ENG") << u"ENG"_s << u"   Database server and sign-in   "_s;
+        QTest::newRow("FRA") << u"FRA"_s << u"   Paramètres du serveur de base de données   "_s;
+    }
+    void settingsPagesAllShown()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, extra);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        auto* settings = Windows::Get<TSettingsFrm>(u"SettingsFrm"_s);
+        auto* page = new QWidget;
+        settings->PageControl1->addTab(page, extra);
+        settings->show();
+        QApplication::processEvents();
+        const QStringList cut = CutCaptions(settings);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        QCOMPARE(settings->PageList->count(), settings->PageControl1->count());
+        for (int i = 0; i < settings->PageControl1->count(); ++i)
+            QCOMPARE(settings->PageList->item(i)->text(), settings->PageControl1->tabText(i).trimmed());
+        const QString problem = Fits(settings);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QCOMPARE(settings->PageList->currentRow(),
+                 settings->PageControl1->indexOf(settings->SettingsTabSheet));
+        QTest::mouseClick(
+            settings->PageList->viewport(), Qt::LeftButton, {},
+            settings->PageList->visualItemRect(settings->PageList->item(settings->PageList->count() - 1))
+                .center());
+        QCOMPARE(settings->PageControl1->currentWidget(), page);
+        settings->PageControl1->setCurrentWidget(settings->DueTabSheet);
+        QCOMPARE(settings->PageList->currentRow(), settings->PageControl1->indexOf(settings->DueTabSheet));
+        settings->hide();
+    }
+
+    // Every report form in every language shows its page's captions and its top bar's whole, at its
+    // own width and at the widest a form window may be; the top bar takes a second row only where
+    // one row cannot hold it.
+    void noFormCaptionIsCut_data() { AddEveryFormRows(); }
+    void noFormCaptionIsCut()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, row);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        const TFormularRecord record = Formular(row);
+        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+        rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
+        rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form && form->isVisible());
+        QApplication::processEvents();
+        for (const int width : {form->width(), TReportMasterFrm::MaxClientSize().width()}) {
+            form->setFixedWidth(width);
+            QApplication::processEvents();
+            const QStringList cut = CutCaptions(form);
+            QVERIFY2(cut.isEmpty(), qPrintable(u"at %1: "_s.arg(width) + cut.join(u'\n')));
+            // The bar's buttons within it, none on another.
+            QList<QRect> taken;
+            int oneRow = 2 * 8 - 6;
+            for (QWidget* control : form->TopPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisible())
+                    continue;
+                oneRow += control->width() + 6;
+                QVERIFY2(form->TopPanel->rect().contains(control->geometry()),
+                         qPrintable(control->objectName()));
+                for (const QRect& other : std::as_const(taken))
+                    QVERIFY2(!other.intersects(control->geometry()), qPrintable(control->objectName()));
+                taken << control->geometry();
+            }
+            QCOMPARE(form->TopPanel->height() > 44, oneRow > width);
+            QVERIFY(form->FrmScrollBox->geometry().top() >= form->TopPanel->geometry().bottom());
+        }
+        // The signing pad opened from it too.
+        if (const auto signatures = form->FrmPanel->findChildren<TSignature*>(); !signatures.isEmpty()) {
+            QStringList padCut{u"no pad"_s};
+            QTimer::singleShot(0, [&] {
+                if (auto* pad = qobject_cast<TSignPad*>(QApplication::activeModalWidget())) {
+                    padCut = CutCaptions(pad);
+                    pad->reject();
+                }
+            });
+            QTest::mouseClick(signatures.first(), Qt::LeftButton);
+            QVERIFY2(padCut.isEmpty(), qPrintable(padCut.join(u'\n')));
+        }
+        form->hide();
     }
 
     // Every report form in every language fits too, its page scrolling where it is taller or wider
