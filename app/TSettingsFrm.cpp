@@ -5,6 +5,7 @@
 #include "card/CardExchange.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/ErrorGuard.h"
+#include "dialogs/ScreenRoom.h"
 #include "dialogs/TWaitCursor.h"
 #include "dialogs/TWaitFrm.h"
 #include "dialogs/uShellOpen.h"
@@ -40,10 +41,8 @@ namespace {
 
 const QString kSection = u"FirmenFrm"_s;
 const QString kTitle = u"TQ5 Report"_s;
-// The room of a page beside the list of pages, and the most a dialog may take on a laptop's screen
-// at 150 % with its frame.
+// The room of a page beside the list of pages.
 const QSize kPageSize(534, 307);
-const QSize kLargest(1264, 633);
 constexpr int kPageTitleHeight = 30;
 constexpr int kPageTitlePadding = 8;
 
@@ -663,8 +662,9 @@ void TSettingsFrm::ListPages()
     PageList->setFixedWidth(rowWidth + 2 * PageList->frameWidth());
     PageList->setCurrentRow(PageControl1->currentIndex());
     const int listHeight = PageControl1->count() * kPageTitleHeight + 2 * PageList->frameWidth();
-    setFixedSize(std::min(kPageSize.width() + PageList->width(), kLargest.width()),
-                 std::clamp(listHeight, kPageSize.height(), kLargest.height()));
+    const QSize largest = LargestClientSize();
+    setFixedSize(std::min(kPageSize.width() + PageList->width(), largest.width()),
+                 std::clamp(listHeight, kPageSize.height(), largest.height()));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "dialogs/TSearchDlgFrm.h"
 
+#include "dialogs/ScreenRoom.h"
 #include "dialogs/WindowRegistry.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void TSearchDlgFrm::SetResponder(TResponder responder)
 void TSearchDlgFrm::FormShow()
 {
     // As wide as its buttons' captions need in the language of the day ("Arrêter la recherche").
-    setFixedWidth(std::clamp(layout()->sizeHint().width(), kSize.width(), 1264));
+    setFixedWidth(std::clamp(layout()->sizeHint().width(), kSize.width(), LargestClientSize().width()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // Enter stops the search.

@@ -3,6 +3,7 @@
 #include "chart/TChart.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/ErrorGuard.h"
+#include "dialogs/ScreenRoom.h"
 #include "dialogs/TFlowLayout.h"
 #include "dialogs/uShellOpen.h"
 #include "dialogs/WindowRegistry.h"
@@ -1064,8 +1065,7 @@ QString TReportMasterFrm::ReportTestTypes() const
 
 QSize TReportMasterFrm::MaxClientSize()
 {
-    // A title bar of 31 and borders of 8 at most, a taskbar of 48.
-    return QSize(1280 - 2 * 8, 720 - 48 - 31 - 8);
+    return LargestClientSize();
 }
 
 QString TReportMasterFrm::ProposedPdfName() const

@@ -4,6 +4,7 @@
 #include "browser/TDBGrid.h"
 #include "dialogs/WindowRegistry.h"
 #include "platform/Platform.h"
+#include "reports/page/TBevel.h"
 #include "reports/page/TSignature.h"
 #include "reports/TReportMasterFrm.h"
 #include "reports/TSignPad.h"
@@ -17,6 +18,7 @@
 #include "tests/common/TestMain.h"
 #include "views/TMeasurementDataFrm.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -37,20 +39,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A 1920 x 1080 screen at 150 % leaves 1280 x 720 device-independent pixels; a window's frame
-// on Windows adds up to 8 at each side and a title bar of 31, and the taskbar takes 48.
-const QSize kScreen(1280, 720);
-constexpr int kFrameWidth = 2 * 8;
-constexpr int kFrameHeight = 31 + 8;
-constexpr int kTaskbar = 48;
-
+// A 1920 x 1080 screen at 150 % leaves 1280 x 720 device-independent pixels. A window's frame on
+// Windows adds a border of 8 at each side and a title bar of 31 at 100 %, the taskbar takes 48; at
+// other scales each is a whole number of device pixels, rounded up (12, 47 and 72 at 150 %). The
+// window fits at 100 %, 125 %, 150 % and at the scale it is shown at now.
 QString Fits(const QWidget* window)
 {
-    const QSize outer =
-        window->frameGeometry().size().expandedTo(window->size() + QSize(kFrameWidth, kFrameHeight));
-    if (outer.width() <= kScreen.width() && outer.height() <= kScreen.height() - kTaskbar)
-        return {};
-    return u"%1: %2 x %3 with its frame"_s.arg(window->objectName()).arg(outer.width()).arg(outer.height());
+    const QSize client = window->size().expandedTo(window->frameGeometry().size() - QSize(16, 39));
+    for (const double scale : {1.0, 1.25, 1.5, window->devicePixelRatioF()}) {
+        const auto device = [scale](double pixels) { return int(std::ceil(pixels * scale)); };
+        const int width = device(client.width()) + 2 * device(8);
+        const int height = device(client.height()) + device(31) + device(8);
+        if (width > int(std::floor(1280 * scale)) || height > int(std::floor(720 * scale)) - device(48))
+            return u"%1: %2 x %3 device pixels with its frame at %4 %"_s.arg(window->objectName())
+                .arg(width)
+                .arg(height)
+                .arg(scale * 100);
+    }
+    return {};
 }
 
 // The columns "language" and "window" (its object name): every window the user can open, in
@@ -76,6 +82,44 @@ QWidget* ShowWindow(TMainFrmRig& rig, const QString& name)
     if (shown)
         shown->show();
     return shown;
+}
+
+// The widget as a screen at that scale shows it: painted into a picture of that many device
+// pixels per pixel.
+QImage OnScreen(QWidget* widget, double scale)
+{
+    QImage image(QSize(int(std::ceil(widget->width() * scale)), int(std::ceil(widget->height() * scale))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    widget->render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// The lines a bevel draws, each as the device pixel column (vertical) or row it lies on about, and
+// where it runs, at a scale.
+struct TBevelLine
+{
+    bool vertical;
+    double at;
+    double from, to;
+};
+
+QList<TBevelLine> LinesOf(const TBevel* bevel, double scale)
+{
+    const QRectF r(QRectF(bevel->geometry()).topLeft() * scale, QRectF(bevel->geometry()).size() * scale);
+    const bool box = bevel->Shape() == TBevelShape::bsBox || bevel->Shape() == TBevelShape::bsFrame;
+    QList<TBevelLine> lines;
+    if (box || bevel->Shape() == TBevelShape::bsLeftLine)
+        lines.append({true, r.left(), r.top(), r.bottom()});
+    if (box || bevel->Shape() == TBevelShape::bsRightLine)
+        lines.append({true, r.right() - 1, r.top(), r.bottom()});
+    if (box || bevel->Shape() == TBevelShape::bsTopLine)
+        lines.append({false, r.top(), r.left(), r.right()});
+    if (box || bevel->Shape() == TBevelShape::bsBottomLine)
+        lines.append({false, r.bottom() - 1, r.left(), r.right()});
+    return lines;
 }
 
 // The language files as the setup program installs them, and the language chosen.
@@ -329,6 +373,57 @@ private slots:
             });
             QTest::mouseClick(signatures.first(), Qt::LeftButton);
             QVERIFY2(padCut.isEmpty(), qPrintable(padCut.join(u'\n')));
+        }
+        form->hide();
+    }
+
+    // On a screen at 125 % or 150 % every frame and rule of every report page is one device pixel
+    // wide, in the bevel's colour from end to end: none vanishes between two pixels or doubles.
+    void pageLinesCrispOnScreen_data() { AddEveryFormRows(); }
+    void pageLinesCrispOnScreen()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, row);
+        TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
+        QVERIFY(rig.Show());
+        const TFormularRecord record = Formular(row);
+        rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
+        rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
+        rig.main->FormShowBitBtnClick();
+        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        QVERIFY(form);
+        const QList<TBevel*> bevels = form->FrmPanel->findChildren<TBevel*>();
+        QVERIFY(!bevels.isEmpty());
+        for (const double scale : {1.25, 1.5}) {
+            const QImage page = OnScreen(form->FrmPanel, scale);
+            for (const TBevel* bevel : bevels) {
+                if (!bevel->isVisibleTo(form->FrmPanel))
+                    continue;
+                const int ink = qGray(bevel->palette().color(QPalette::Dark).rgb());
+                for (const TBevelLine& line : LinesOf(bevel, scale)) {
+                    // Its middle half, clear of the lines that meet it at its ends.
+                    const int from = int(line.from + (line.to - line.from) / 4);
+                    const int to = int(line.to - (line.to - line.from) / 4);
+                    auto inked = [&](int across) {
+                        for (int along = from; along <= to; ++along) {
+                            const QPoint p = line.vertical ? QPoint(across, along) : QPoint(along, across);
+                            if (!page.valid(p) || std::abs(qGray(page.pixel(p)) - ink) > 8)
+                                return false;
+                        }
+                        return true;
+                    };
+                    QList<int> drawn;
+                    for (int across = int(line.at) - 2; across <= int(line.at) + 2; ++across)
+                        if (inked(across))
+                            drawn << across;
+                    QVERIFY2(drawn.size() == 1,
+                             qPrintable(u"%1 at %2 %: %3 %4 lines of ink about %5"_s.arg(bevel->objectName())
+                                            .arg(scale * 100)
+                                            .arg(drawn.size())
+                                            .arg(line.vertical ? u"vertical"_s : u"horizontal"_s)
+                                            .arg(line.at)));
+                }
+            }
         }
         form->hide();
     }
