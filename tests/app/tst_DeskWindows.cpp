@@ -19,6 +19,7 @@
 #include "views/TMeasurementDataFrm.h"
 
 #include <cmath>
+#include <functional>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -120,6 +121,36 @@ QList<TBevelLine> LinesOf(const TBevel* bevel, double scale)
     if (box || bevel->Shape() == TBevelShape::bsBottomLine)
         lines.append({false, r.bottom() - 1, r.left(), r.right()});
     return lines;
+}
+
+// The report form of a row of the catalogue, opened from the main window for a customer's test of
+// its type.
+TReportMasterFrm* OpenForm(TMainFrmRig& rig, int row)
+{
+    const TFormularRecord record = Formular(row);
+    rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
+    rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
+    rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
+    rig.main->FormShowBitBtnClick();
+    return qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+}
+
+// What check finds wrong on the signing pad that a click on the form's first signature opens ("no
+// pad" when none opens); nothing on a page without signatures.
+QStringList OnSignPad(TReportMasterFrm* form, const std::function<QStringList(QWidget*)>& check)
+{
+    const auto signatures = form->FrmPanel->findChildren<TSignature*>();
+    if (signatures.isEmpty())
+        return {};
+    QStringList problems{u"no pad"_s};
+    QTimer::singleShot(0, [&] {
+        if (auto* pad = qobject_cast<TSignPad*>(QApplication::activeModalWidget())) {
+            problems = check(pad);
+            pad->reject();
+        }
+    });
+    QTest::mouseClick(signatures.first(), Qt::LeftButton);
+    return problems;
 }
 
 // The language files as the setup program installs them, and the language chosen.
@@ -333,12 +364,7 @@ private slots:
         QFETCH(int, row);
         TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
         QVERIFY(rig.Show());
-        const TFormularRecord record = Formular(row);
-        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
-        rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
-        rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
-        rig.main->FormShowBitBtnClick();
-        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        TReportMasterFrm* form = OpenForm(rig, row);
         QVERIFY(form && form->isVisible());
         QApplication::processEvents();
         for (const int width : {form->width(), TReportMasterFrm::MaxClientSize().width()}) {
@@ -363,17 +389,8 @@ private slots:
             QVERIFY(form->FrmScrollBox->geometry().top() >= form->TopPanel->geometry().bottom());
         }
         // The signing pad opened from it too.
-        if (const auto signatures = form->FrmPanel->findChildren<TSignature*>(); !signatures.isEmpty()) {
-            QStringList padCut{u"no pad"_s};
-            QTimer::singleShot(0, [&] {
-                if (auto* pad = qobject_cast<TSignPad*>(QApplication::activeModalWidget())) {
-                    padCut = CutCaptions(pad);
-                    pad->reject();
-                }
-            });
-            QTest::mouseClick(signatures.first(), Qt::LeftButton);
-            QVERIFY2(padCut.isEmpty(), qPrintable(padCut.join(u'\n')));
-        }
+        const QStringList padCut = OnSignPad(form, [](QWidget* pad) { return CutCaptions(pad); });
+        QVERIFY2(padCut.isEmpty(), qPrintable(padCut.join(u'\n')));
         form->hide();
     }
 
@@ -386,11 +403,7 @@ private slots:
         QFETCH(int, row);
         TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
         QVERIFY(rig.Show());
-        const TFormularRecord record = Formular(row);
-        rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
-        rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
-        rig.main->FormShowBitBtnClick();
-        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        TReportMasterFrm* form = OpenForm(rig, row);
         QVERIFY(form);
         const QList<TBevel*> bevels = form->FrmPanel->findChildren<TBevel*>();
         QVERIFY(!bevels.isEmpty());
@@ -437,12 +450,7 @@ private slots:
         QFETCH(int, row);
         TMainFrmRig rig([&](TTestHome&) { WriteLanguage(language); });
         QVERIFY(rig.Show());
-        const TFormularRecord record = Formular(row);
-        rig.AddCustomer(u"4711"_s, u"Jürgen Weiß"_s);
-        rig.AddTest(record.MTNRList.section(u';', 1, 1).toInt());
-        rig.main->AvailFrmsComboBox->setCurrentIndex(rig.main->AvailFrmsComboBox->findText(record.Title));
-        rig.main->FormShowBitBtnClick();
-        auto* form = qobject_cast<TReportMasterFrm*>(rig.main->CurrentReportForm());
+        TReportMasterFrm* form = OpenForm(rig, row);
         QVERIFY(form && form->isVisible());
         QApplication::processEvents();
         const QString problem = Fits(form);
@@ -455,17 +463,11 @@ private slots:
             QVERIFY(form->FrmScrollBox->horizontalScrollBar()->maximum() >=
                     form->FrmPanel->width() - viewport->width());
 
-        if (const auto signatures = form->FrmPanel->findChildren<TSignature*>(); !signatures.isEmpty()) {
-            QString padProblem = u"no pad"_s;
-            QTimer::singleShot(0, [&] {
-                if (auto* pad = qobject_cast<TSignPad*>(QApplication::activeModalWidget())) {
-                    padProblem = Fits(pad);
-                    pad->reject();
-                }
-            });
-            QTest::mouseClick(signatures.first(), Qt::LeftButton);
-            QVERIFY2(padProblem.isEmpty(), qPrintable(padProblem));
-        }
+        const QStringList padProblem = OnSignPad(form, [](QWidget* pad) {
+            const QString problem = Fits(pad);
+            return problem.isEmpty() ? QStringList() : QStringList{problem};
+        });
+        QVERIFY2(padProblem.isEmpty(), qPrintable(padProblem.join(u'\n')));
         form->hide();
     }
 
