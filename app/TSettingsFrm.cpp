@@ -5,6 +5,7 @@
 #include "card/CardExchange.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/ErrorGuard.h"
+#include "dialogs/ScreenRoom.h"
 #include "dialogs/TWaitCursor.h"
 #include "dialogs/TWaitFrm.h"
 #include "dialogs/uShellOpen.h"
@@ -25,10 +26,13 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +41,10 @@ namespace {
 
 const QString kSection = u"FirmenFrm"_s;
 const QString kTitle = u"TQ5 Report"_s;
+// The room of a page beside the list of pages.
+const QSize kPageSize(534, 307);
+constexpr int kPageTitleHeight = 30;
+constexpr int kPageTitlePadding = 8;
 
 QWidget* WhitePage(QWidget* parent, const QString& name)
 {
@@ -72,17 +80,27 @@ TSettingsFrm::TSettingsFrm(QWidget* parent) : QDialog(parent)
     setObjectName(u"SettingsFrm"_s);
     setWindowTitle(u"Programmeinstellungen "_s);
     setModal(true);
-    setFixedSize(534, 307);
 
-    auto* layout = new QVBoxLayout(this);
+    // The pages are listed down the left side, each title whole in every language however many
+    // pages there are; the tab widget beside keeps the pages, its own tab row hidden.
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PageList = Named<QListWidget>(this, u"PageList"_s);
+    PageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PageList->setStyleSheet(u"QListWidget#PageList { border: none; background: #e8e8e8; }"
+                            u"QListWidget#PageList::item:selected { background: white; color: black; }"_s);
+    layout->addWidget(PageList);
     PageControl1 = Named<QTabWidget>(this, u"PageControl1"_s);
-    // The pages are shown as flat buttons.
-    PageControl1->setStyleSheet(
-        u"QTabBar::tab { height: 30px; padding: 0 6px; border: none; background: #e8e8e8; }"
-        u"QTabBar::tab:selected { background: white; }"
-        u"QTabWidget::pane { border: none; }"_s);
-    layout->addWidget(PageControl1);
+    PageControl1->tabBar()->hide();
+    PageControl1->setStyleSheet(u"QTabWidget::pane { border: none; }"_s);
+    layout->addWidget(PageControl1, 1);
+    connect(PageList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            PageControl1->setCurrentIndex(row);
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, PageList,
+            [this](int page) { PageList->setCurrentRow(page); });
 
     // --- Programm ---
     SettingsTabSheet = WhitePage(PageControl1, u"SettingsTabSheet"_s);
@@ -215,6 +233,7 @@ TSettingsFrm::TSettingsFrm(QWidget* parent) : QDialog(parent)
     connect(Button7, &QPushButton::clicked, this, &TSettingsFrm::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TSettingsFrm::Button8Click);
 
+    ListPages();
     Windows::Register(this);
     FormCreate();
 }
@@ -623,8 +642,35 @@ bool TSettingsFrm::DueOKButtonClick()
     return stored;
 }
 
+// The list holds the pages' titles as they read now, a page added or a language chosen since
+// included; the dialog takes the list's width beside its pages.
+void TSettingsFrm::ListPages()
+{
+    const QSignalBlocker quiet(PageList);
+    PageList->clear();
+    const QFontMetrics fm(PageList->font());
+    const int margin = PageList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, PageList) + 1;
+    int widest = 0;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(PageControl1->tabText(i).trimmed()));
+    const int rowWidth = widest + 2 * margin + 2 * kPageTitlePadding;
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        auto* item = new QListWidgetItem(PageControl1->tabText(i).trimmed(), PageList);
+        item->setSizeHint(QSize(rowWidth, kPageTitleHeight));
+        item->setTextAlignment(Qt::AlignCenter);
+    }
+    PageList->setFixedWidth(rowWidth + 2 * PageList->frameWidth());
+    PageList->setCurrentRow(PageControl1->currentIndex());
+    const int listHeight = PageControl1->count() * kPageTitleHeight + 2 * PageList->frameWidth();
+    const QSize largest = LargestClientSize();
+    setFixedSize(std::min(kPageSize.width() + PageList->width(), largest.width()),
+                 std::clamp(listHeight, kPageSize.height(), largest.height()));
+}
+
 void TSettingsFrm::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous())
+        ListPages();
     if (QWidget* main = Windows::Find(u"MainFrm"_s); main && main->isVisible() && !event->spontaneous())
         move(main->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -26,6 +27,8 @@ public:
     explicit TSettingsFrm(QWidget* parent = nullptr);
     ~TSettingsFrm() override;
 
+    // The pages by their titles, one below the other; a click shows the page.
+    QListWidget* PageList;
     QTabWidget* PageControl1;
 
     QWidget* SettingsTabSheet;
@@ -126,6 +129,7 @@ protected:
 
 private:
     void FillDriveList();
+    void ListPages();
     void FillDueIntervals();
     bool m_companyPageFirst = false;
     void ShowLogo();

@@ -396,6 +396,11 @@ TChartLayout TChart::Layout(const QRectF&, const QTransform& deviceTransform) co
 
 void TChart::Draw(QPainter* p, const QRectF& target) const
 {
+    Paint(p, target, false);
+}
+
+void TChart::Paint(QPainter* p, const QRectF& target, bool screen) const
+{
     const double w = std::max(1, width()), h = std::max(1, height());
     p->save();
     p->translate(target.x(), target.y());
@@ -425,7 +430,9 @@ void TChart::Draw(QPainter* p, const QRectF& target) const
     // Grid, ticks and labels.
     QPen grid(QColor(160, 160, 160), 0, Qt::DotLine);
     grid.setCosmetic(true);
-    const QPen axis(Qt::black, 1);
+    // On screen the frame and the ticks are one device pixel at any scale, never a line of one and a
+    // half smeared over two; on paper one chart pixel, scaled with the picture.
+    const QPen axis(Qt::black, screen ? 0 : 1);
     for (const auto& tick : L.leftTicks) {
         const double y = logical.map(QPointF(0, tick.pos)).y();
         p->setPen(grid);
@@ -580,7 +587,7 @@ QImage TChart::ToImage(QSize size, QColor background) const
 void TChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    Draw(&p, QRectF(rect()));
+    Paint(&p, QRectF(rect()), true);
 }
 
 void TChart::mousePressEvent(QMouseEvent* event)

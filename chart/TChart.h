@@ -158,6 +158,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Draw, with the frame and ticks in lines of one device pixel where screen is true.
+    void Paint(QPainter* painter, const QRectF& target, bool screen) const;
+
     std::vector<std::unique_ptr<TLineSeries>> m_series;
     QString m_title;
     bool m_titleVisible = true;

@@ -1,7 +1,9 @@
 #include "dialogs/TSearchDlgFrm.h"
 
+#include "dialogs/ScreenRoom.h"
 #include "dialogs/WindowRegistry.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -12,14 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 TSearchDlgFrm::TResponder g_responder;
-}
+const QSize kSize(264, 102);
+} // namespace
 
 TSearchDlgFrm::TSearchDlgFrm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(u"SearchDlgFrm"_s);
     setWindowTitle(u"Suchen"_s);
     setModal(true);
-    setFixedSize(264, 102);
+    setFixedSize(kSize);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -63,6 +66,8 @@ void TSearchDlgFrm::SetResponder(TResponder responder)
 
 void TSearchDlgFrm::FormShow()
 {
+    // As wide as its buttons' captions need in the language of the day ("Arrêter la recherche").
+    setFixedWidth(std::clamp(layout()->sizeHint().width(), kSize.width(), LargestClientSize().width()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // Enter stops the search.

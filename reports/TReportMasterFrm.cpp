@@ -3,6 +3,8 @@
 #include "chart/TChart.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/ErrorGuard.h"
+#include "dialogs/ScreenRoom.h"
+#include "dialogs/TFlowLayout.h"
 #include "dialogs/uShellOpen.h"
 #include "dialogs/WindowRegistry.h"
 #include "pdf/TPdfFontFile.h"
@@ -53,6 +55,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTopPanelHeight = 44;
+constexpr int kTopButtonHeight = 28;
 constexpr int kWheelStep = 50;
 const QSize kDefaultClient(792, 573);
 
@@ -126,26 +129,26 @@ void TReportMasterFrm::BuildWindow(QSize client)
     sheet->setContentsMargins(0, 0, 0, 0);
     sheet->setSpacing(0);
 
+    // The top bar's buttons stand at their captions' widths, in a second row where the window is
+    // too narrow for one (the French captions on a page with checks).
     TopPanel = new QWidget(FrmSheet);
     TopPanel->setObjectName(u"TopPanel"_s);
-    TopPanel->setFixedHeight(kTopPanelHeight);
+    QSizePolicy bar(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    bar.setHeightForWidth(true);
+    TopPanel->setSizePolicy(bar);
     sheet->addWidget(TopPanel);
+    auto* flow = new TFlowLayout(TopPanel, (kTopPanelHeight - kTopButtonHeight) / 2);
     PDFFrmBitBtn = new QPushButton(u"PDF erzeugen"_s, TopPanel);
     PDFFrmBitBtn->setObjectName(u"PDFFrmBitBtn"_s);
     PDFFrmBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    PDFFrmBitBtn->setGeometry(8, 8, 130, 28);
     PDFSaveAsBitBtn = new QPushButton(u"PDF speichern unter\u2026"_s, TopPanel);
     PDFSaveAsBitBtn->setObjectName(u"PDFSaveAsBitBtn"_s);
     PDFSaveAsBitBtn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    PDFSaveAsBitBtn->setGeometry(144, 8, 170, 28);
     MailBitBtn = new QPushButton(u"Per E-Mail senden"_s, TopPanel);
     MailBitBtn->setObjectName(u"MailBitBtn"_s);
     MailBitBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    MailBitBtn->setGeometry(320, 8, 142, 28);
     VorgabeSpeichernCheckBox = new QCheckBox(u"Vorgabe speichern"_s, TopPanel);
     VorgabeSpeichernCheckBox->setObjectName(u"VorgabeSpeichernCheckBox"_s);
-    // On pages with checks the button beside it covers the end of a long caption.
-    VorgabeSpeichernCheckBox->setGeometry(468, 12, 316, 20);
     PDFWriteErrorLabel = new QLabel(u"Die PDF-Datei kann nicht geschrieben werden:"_s, TopPanel);
     PDFWriteErrorLabel->setObjectName(u"PDFWriteErrorLabel"_s);
     PDFWriteErrorLabel->setVisible(false);
@@ -168,8 +171,13 @@ void TReportMasterFrm::BuildWindow(QSize client)
     CompanyDataLabel->setVisible(false);
     TickFromTestBtn = new QPushButton(u"Aus Messung ankreuzen"_s, TopPanel);
     TickFromTestBtn->setObjectName(u"TickFromTestBtn"_s);
-    TickFromTestBtn->setGeometry(604, 8, 180, 28);
     TickFromTestBtn->setVisible(false);
+    for (QPushButton* button : {PDFFrmBitBtn, PDFSaveAsBitBtn, MailBitBtn, TickFromTestBtn}) {
+        button->setFixedHeight(kTopButtonHeight);
+        flow->AddWidget(button, button == TickFromTestBtn ? Qt::AlignRight : Qt::Alignment());
+        if (button == MailBitBtn)
+            flow->AddWidget(VorgabeSpeichernCheckBox);
+    }
     const std::pair<QLabel**, QString> hidden[] = {
         {&CheckMetLabel, u"erfüllt"_s},
         {&CheckNotMetLabel, u"nicht erfüllt"_s},
@@ -1057,8 +1065,7 @@ QString TReportMasterFrm::ReportTestTypes() const
 
 QSize TReportMasterFrm::MaxClientSize()
 {
-    // A title bar of 31 and borders of 8 at most, a taskbar of 48.
-    return QSize(1280 - 2 * 8, 720 - 48 - 31 - 8);
+    return LargestClientSize();
 }
 
 QString TReportMasterFrm::ProposedPdfName() const

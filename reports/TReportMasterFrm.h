@@ -158,9 +158,8 @@ public:
     // A test of another customer than the report's, or of a type the report is not made for, is
     // taken only when the user says Yes.
     void ChartClick(const QString& chart);
-    // The largest client area a form window takes: with its frame and title it fits a screen of
-    // 1280 x 720 device-independent pixels (a 1920 x 1080 screen at 150 %), the taskbar left free;
-    // a taller page scrolls.
+    // The largest client area a form window takes: with its frame and title it fits a laptop's
+    // screen at 150 % (see LargestClientSize); a taller page scrolls.
     static QSize MaxClientSize();
 
     // The PDF file a click on "PDF erzeugen" writes at a given moment: the data folder, the form

@@ -13,24 +13,33 @@ void TBevel::SetShape(TBevelShape shape)
 void TBevel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Dark));
-    const QRect r = rect().adjusted(0, 0, -1, -1);
+    // Lines of one device pixel, drawn in device pixels where the widget's first and last pixel
+    // columns and rows begin: at 125 % or 150 % no line falls between two pixels, doubles or is
+    // clipped away, and two boxes that share an edge draw it on the same pixels.
+    const QPointF first = painter.deviceTransform().map(QPointF(0, 0));
+    const QPointF last = painter.deviceTransform().map(QPointF(width() - 1, height() - 1));
+    const int left = qRound(first.x());
+    const int top = qRound(first.y());
+    const int right = qRound(last.x());
+    const int bottom = qRound(last.y());
+    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+    painter.setPen(QPen(palette().color(QPalette::Dark), 0));
     switch (m_shape) {
     case TBevelShape::bsBox:
     case TBevelShape::bsFrame:
-        painter.drawRect(r);
+        painter.drawRect(QRect(left, top, right - left, bottom - top));
         break;
     case TBevelShape::bsTopLine:
-        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(left, top, right, top);
         break;
     case TBevelShape::bsBottomLine:
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(left, bottom, right, bottom);
         break;
     case TBevelShape::bsLeftLine:
-        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.drawLine(left, top, left, bottom);
         break;
     case TBevelShape::bsRightLine:
-        painter.drawLine(r.topRight(), r.bottomRight());
+        painter.drawLine(right, top, right, bottom);
         break;
     case TBevelShape::bsSpacer:
         break;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -97,12 +98,89 @@ bool IsWholeTimeStep(double seconds)
     return std::abs(days - std::round(days)) < 1e-6 && IsNiceStep(days);
 }
 
+// The chart as the screen shows it at a scale (125 %, 150 %): its widget painted into a picture of
+// that many device pixels per pixel.
+QImage OnScreen(TChart& chart, double scale)
+{
+    QImage image(QSize(int(std::ceil(chart.width() * scale)), int(std::ceil(chart.height() * scale))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    chart.render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+bool Black(QRgb c)
+{
+    return qGray(c) < 64;
+}
+
+// Neither black nor white nor the grid's grey: a line drawn between two pixels, smeared.
+bool HalfTone(QRgb c)
+{
+    const int g = qGray(c);
+    return g >= 64 && g <= 240 && std::abs(g - 160) > 8;
+}
+
 } // namespace
 
 class TChartTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // On a screen at 125 %, 150 % or 200 % the plot's frame and the grid are one device pixel wide
+    // and crisp: the frame's left line is one column black over the plot's height, its neighbours
+    // hold no half-tone, and each grid line of the time axis takes one column.
+    void linesCrispAtEveryScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("125 %") << 1.25;
+        QTest::newRow("150 %") << 1.5;
+        QTest::newRow("200 %") << 2.0;
+    }
+    void linesCrispAtEveryScale()
+    {
+        QFETCH(double, scale);
+        TChartFixture f;
+        f.chart.SetLeftAxisRange(0, 100);
+        for (int i = 0; i < 4; ++i)
+            f.series->AddXY(T0.addSecs(600 * i), 40);
+        const QImage image = OnScreen(f.chart, scale);
+        const TChartLayout L = f.chart.Layout(QRectF(0, 0, 300, 200), QTransform::fromScale(scale, scale));
+        QVERIFY(!L.leftTicks.isEmpty() && !L.bottomTicks.isEmpty());
+        // Rows where no tick mark or horizontal grid line runs, within the plot.
+        QList<int> rows;
+        for (int y = int(L.plot.top()) + 3; y < int(L.plot.bottom()) - 2; ++y)
+            if (std::none_of(L.leftTicks.cbegin(), L.leftTicks.cend(),
+                             [y](const TChartLayout::TTick& t) { return std::abs(t.pos - y) < 2.5; }))
+                rows << y;
+        QVERIFY(rows.size() > 20);
+
+        auto blackColumn = [&](int x) {
+            return std::all_of(rows.cbegin(), rows.cend(), [&](int y) { return Black(image.pixel(x, y)); });
+        };
+        QList<int> frame;
+        for (int x = int(L.plot.left()) - 3; x <= int(L.plot.left()) + 3; ++x)
+            if (blackColumn(x))
+                frame << x;
+        QCOMPARE(frame.size(), 1);
+        for (const int x : {frame[0] - 1, frame[0] + 1})
+            for (const int y : std::as_const(rows))
+                QVERIFY2(!HalfTone(image.pixel(x, y)),
+                         qPrintable(u"(%1, %2): %3"_s.arg(x).arg(y).arg(qGray(image.pixel(x, y)))));
+
+        // A grid line of the time axis: the columns about it that carry grey, one.
+        const auto& tick = L.bottomTicks[L.bottomTicks.size() / 2];
+        QList<int> grid;
+        for (int x = int(tick.pos) - 3; x <= int(tick.pos) + 3; ++x)
+            if (std::count_if(rows.cbegin(), rows.cend(),
+                              [&](int y) { return qGray(image.pixel(x, y)) < 240; }) > rows.size() / 4)
+                grid << x;
+        QCOMPARE(grid.size(), 1);
+    }
+
     void curveLiesWhereItsPointsMap_data()
     {
         QTest::addColumn<int>("factor");
