@@ -12,6 +12,7 @@
 #include <cstring>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,7 +30,11 @@ void RemoveHome()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    g_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tq5fuzz-home-XXXXXX"));
+    // In memory where the system has a memory file system: the targets write and read their files
+    // (databases above all) for every input, and none of that should wait for a disk.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    g_home = new QTemporaryDir(base + QStringLiteral("/tq5fuzz-home-XXXXXX"));
     std::atexit(RemoveHome);
     const QByteArray root = QFile::encodeName(g_home->path());
     for (const char* folder : {"/data", "/docs", "/config", "/cache", "/tmp"})

@@ -176,17 +176,38 @@ qsizetype BlocksBeforeFirstCustomer(const QByteArray& bytes)
     return blocks;
 }
 
+// A database as a new one is: the program's tables without a row, their row ids counted from 1
+// again. Each of the two is made once per process in the scratch home (in memory where the system
+// has a memory file system, see FuzzMain.cpp) and emptied for each input: making, opening and
+// checking a new file for every input cost many times what the input itself drives.
+TDatabase& FreshDatabase(int which)
+{
+    static TDatabase* databases[2] = {};
+    TDatabase*& db = databases[which];
+    const QString path = QDir::tempPath() + u"/tq5fuzz-fresh-%1.DB"_s.arg(which);
+    if (!db) {
+        db = new TDatabase; // kept open to the end of the process
+        db->OnNeedRepair = [] {};
+    }
+    if (!db->Database->Connected() || db->Database->FileName() != path)
+        db->OpenOrCreate(path);
+    // An input whose rule broke may have left its transaction open (the replay goes on after it).
+    if (db->Database->InTransaction())
+        db->Database->Rollback();
+    db->EmptyTables();
+    db->Database->Execute(u"DELETE FROM sqlite_sequence"_s);
+    return *db;
+}
+
 // The card importer's world: drive "E" on a scratch folder, a fresh database, a progress window.
 struct TCardWorld
 {
-    TCardWorld(const TScratch& scratch) : card(scratch.Folder(u"card"_s))
+    TCardWorld(const TScratch& scratch) : card(scratch.Folder(u"card"_s)), db(FreshDatabase(0))
     {
         drives.Add(u'E', card);
         Platform::SetDriveProvider(&drives);
         previousDrive = DataDrive;
         DataDrive = u'E';
-        db.OnNeedRepair = [] {};
-        db.OpenOrCreate(scratch.Path(u"TQ5Report.DB"_s));
         report.waitFrm = &wait;
         report.protocol = [this](const QString& line) { protocol.append(line); };
         host.database = &db;
@@ -195,10 +216,6 @@ struct TCardWorld
     }
     ~TCardWorld()
     {
-        try {
-            db.CloseTables();
-        } catch (...) {
-        }
         Platform::SetDriveProvider(nullptr);
         DataDrive = previousDrive;
     }
@@ -216,7 +233,7 @@ struct TCardWorld
     QString card;
     Platform::TMappedDrives drives;
     QChar previousDrive;
-    TDatabase db;
+    TDatabase& db;
     TWaitFrm wait;
     TDatabaseImpExpFrm importer;
     TCardWindowReport report;
@@ -501,9 +518,7 @@ void CustomerFile(const uint8_t* data, size_t size)
     TScratch scratch;
     const QString input = scratch.Path(u"kunden.txt"_s);
     WriteFile(input, Bytes(data, size));
-    TDatabase db;
-    db.OnNeedRepair = [] {};
-    db.OpenOrCreate(scratch.Path(u"one.DB"_s));
+    TDatabase& db = FreshDatabase(0);
     int appended = -1;
     try {
         appended = ImportCustomers(*db.KundenTable, input);
@@ -512,7 +527,6 @@ void CustomerFile(const uint8_t* data, size_t size)
         Check(Scalar(db.Database->Handle(), "SELECT COUNT(*) FROM \"KundenTable\"") == 0,
               u"a refused file appended customers"_s);
         CheckStoreClean(db, u"after a refused customer file"_s);
-        db.CloseTables();
         return;
     }
     CheckStoreClean(db, u"after the customer import"_s);
@@ -523,9 +537,7 @@ void CustomerFile(const uint8_t* data, size_t size)
     const int exported = ExportCustomers(*db.KundenTable, output);
     Check(exported == appended, u"export wrote %1 lines for %2 customers"_s.arg(exported).arg(appended));
 
-    TDatabase second;
-    second.OnNeedRepair = [] {};
-    second.OpenOrCreate(scratch.Path(u"two.DB"_s));
+    TDatabase& second = FreshDatabase(1);
     int again = -1;
     try {
         again = ImportCustomers(*second.KundenTable, output);
@@ -537,8 +549,6 @@ void CustomerFile(const uint8_t* data, size_t size)
     // back as "?".
     Check(CustomerRows(second) == Win1252::Decode(Win1252::Encode(CustomerRows(db))),
           u"the export round trip changed the customers"_s);
-    second.CloseTables();
-    db.CloseTables();
 }
 
 // ---------------------------------------------------------------------------------------------

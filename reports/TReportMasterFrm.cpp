@@ -880,18 +880,18 @@ void TReportMasterFrm::FillChart(TChart* chart)
         // before it kept on the chart.
         try {
             readings->ForEachRow({u"DA"_s, u"UZ"_s, u"MW"_s}, [&](const TRowValues& row) {
-                const QVariant date = row.Value(0);
-                const QVariant time = row.Value(1);
-                const QVariant value = row.Value(2);
-                if (date.typeId() != QMetaType::QDate || !date.toDate().isValid())
-                    throw OwnMessages::Error(u"MsgNoDate"_s, {Shown(date)});
-                if (time.typeId() != QMetaType::QTime || !time.toTime().isValid())
-                    throw OwnMessages::Error(u"MsgNoTime"_s, {Shown(time)});
-                if (value.typeId() != QMetaType::Double)
-                    throw OwnMessages::Error(u"MsgNoFloat"_s, {Shown(value)});
-                // From the date and the time as they are, without building a date-time for each of a
-                // million readings.
-                series->AddXY(DateTimeToDays(date.toDate(), time.toTime()), value.toDouble());
+                QDate date;
+                QTime time;
+                double value = 0;
+                if (!row.Date(0, &date))
+                    throw OwnMessages::Error(u"MsgNoDate"_s, {Shown(row.Value(0))});
+                if (!row.Time(1, &time))
+                    throw OwnMessages::Error(u"MsgNoTime"_s, {Shown(row.Value(1))});
+                if (!row.Number(2, &value))
+                    throw OwnMessages::Error(u"MsgNoFloat"_s, {Shown(row.Value(2))});
+                // From the date and the time as they are, without building a date-time (or a
+                // QVariant) for each of a million readings.
+                series->AddXY(DateTimeToDays(date, time), value);
                 return true;
             });
         } catch (...) {

@@ -15,10 +15,17 @@ namespace {
 class TSqliteRow : public TResultRow
 {
 public:
-    explicit TSqliteRow(sqlite3_stmt* st) : m_st(st) {}
+    explicit TSqliteRow(sqlite3_stmt* st) : m_st(st), m_values(size_t(sqlite3_column_count(st))) {}
+    // After each step: every column's value looked up once. The connection is used by one thread
+    // only, so the values may be read directly, without the connection's lock for each read.
+    void Load()
+    {
+        for (size_t c = 0; c < m_values.size(); ++c)
+            m_values[c] = sqlite3_column_value(m_st, int(c));
+    }
     TCell::Kind Kind(int column) const override
     {
-        switch (sqlite3_column_type(m_st, column)) {
+        switch (sqlite3_value_type(m_values[size_t(column)])) {
         case SQLITE_INTEGER:
             return TCell::Int;
         case SQLITE_FLOAT:
@@ -29,17 +36,19 @@ public:
             return TCell::Text;
         }
     }
-    qint64 Int(int column) const override { return sqlite3_column_int64(m_st, column); }
-    double Float(int column) const override { return sqlite3_column_double(m_st, column); }
+    qint64 Int(int column) const override { return sqlite3_value_int64(m_values[size_t(column)]); }
+    double Float(int column) const override { return sqlite3_value_double(m_values[size_t(column)]); }
     const char* Text(int column, int* length) const override
     {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
-        *length = sqlite3_column_bytes(m_st, column);
+        sqlite3_value* v = m_values[size_t(column)];
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        *length = sqlite3_value_bytes(v);
         return p;
     }
 
 private:
     sqlite3_stmt* m_st;
+    std::vector<sqlite3_value*> m_values;
 };
 
 class TSqliteStatement : public TStatement
@@ -98,10 +107,11 @@ public:
         TReset reset(m_st);
         Bind(binds);
         m_engine.BeginRead();
-        const TSqliteRow row(m_st);
+        TSqliteRow row(m_st);
         int n = 0, rc;
         while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
             ++n;
+            row.Load();
             if (!each(row))
                 return n;
         }

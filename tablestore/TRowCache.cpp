@@ -231,6 +231,8 @@ void TTable::TImpl::DropFetched()
 {
     pages.clear();
     lru.clear();
+    lastPage = -1;
+    lastRows = nullptr;
 }
 
 void TTable::TImpl::TouchPage(int p)
@@ -240,6 +242,10 @@ void TTable::TImpl::TouchPage(int p)
         lru.erase(it);
     lru.push_back(p);
     while (lru.size() > MaxPages) {
+        if (lru.front() == lastPage) {
+            lastPage = -1;
+            lastRows = nullptr;
+        }
         pages.erase(lru.front());
         lru.erase(lru.begin());
     }
@@ -258,15 +264,23 @@ int TTable::TImpl::Count()
 
 const TRows* TTable::TImpl::Page(int p)
 {
+    if (p == lastPage && lastRows)
+        return lastRows;
     if (auto it = pages.find(p); it != pages.end()) {
         if (lru.empty() || lru.back() != p)
             TouchPage(p);
-        return &it->second;
+        lastPage = p;
+        lastRows = &it->second;
+        return lastRows;
     }
     if (p < 0)
         return nullptr;
     TRows rows;
     rows.columns = Columns();
+    // Room for a whole page at once, instead of growing row by row.
+    rows.ids.reserve(PageRows);
+    rows.cells.reserve(size_t(PageRows) * size_t(rows.columns));
+    rows.text.reserve(size_t(PageRows) * 64);
     std::vector<TBind> binds;
     bool forward = true;
     auto prev = pages.find(p - 1);
@@ -317,7 +331,9 @@ const TRows* TTable::TImpl::Page(int p)
         return nullptr;
     auto [it, inserted] = pages.emplace(p, std::move(rows));
     TouchPage(p);
-    return &it->second;
+    lastPage = p;
+    lastRows = &it->second;
+    return lastRows;
 }
 
 void TTable::TImpl::FillRows(TRows& rows)

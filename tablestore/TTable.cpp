@@ -1062,6 +1062,49 @@ QVariant TRowValues::Value(int k) const
     return v;
 }
 
+bool TRowValues::Date(int k, QDate* date) const
+{
+    if (k < 0 || k >= m_defs.size() || m_defs[k].type != TFieldType::Date || m_row->Kind(k) != TCell::Text)
+        return false;
+    int length = 0;
+    const char* p = m_row->Text(k, &length);
+    *date = StoreSql::ParseIsoDate(p, length);
+    return date->isValid();
+}
+
+bool TRowValues::Time(int k, QTime* time) const
+{
+    if (k < 0 || k >= m_defs.size() || m_defs[k].type != TFieldType::Time || m_row->Kind(k) != TCell::Text)
+        return false;
+    int length = 0;
+    const char* p = m_row->Text(k, &length);
+    *time = StoreSql::ParseIsoTime(p, length);
+    return time->isValid();
+}
+
+bool TRowValues::Number(int k, double* value) const
+{
+    if (k < 0 || k >= m_defs.size() || m_defs[k].type != TFieldType::Float)
+        return false;
+    switch (m_row->Kind(k)) {
+    case TCell::Float:
+        *value = m_row->Float(k);
+        return true;
+    case TCell::Int:
+        *value = double(m_row->Int(k));
+        return true;
+    case TCell::Text: {
+        const QVariant v = Value(k); // text that reads as a number, rare enough
+        if (v.typeId() != QMetaType::Double)
+            return false;
+        *value = v.toDouble();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool TRowValues::IsNull(int k) const
 {
     if (k < 0 || k >= m_defs.size() || m_row->Kind(k) == TCell::Null)

@@ -34,6 +34,11 @@ public:
     // The value as TField::Value gives it: null, qint64, double, QString, QDate, QTime or bool.
     QVariant Value(int k) const;
     bool IsNull(int k) const;
+    // The value when Value would give a valid date (time, number), without a QVariant: for passes
+    // over a million rows. False otherwise, and Value tells what stands there instead.
+    bool Date(int k, QDate* date) const;
+    bool Time(int k, QTime* time) const;
+    bool Number(int k, double* value) const;
 
 private:
     friend class TTable;

@@ -65,6 +65,9 @@ struct TTable::TImpl
     int count = -1;
     std::unordered_map<int, TRows> pages;
     std::vector<int> lru;
+    // The page asked for last (the back of lru): a list asks for it cell after cell.
+    int lastPage = -1;
+    TRows* lastRows = nullptr;
     // Set once a list has read the fields of a window: it goes on reading them, so further windows
     // come with every field at once rather than their keys first and the fields in a second query.
     bool widePages = false;

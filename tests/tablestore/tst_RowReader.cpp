@@ -145,6 +145,72 @@ private slots:
         }));
         QVERIFY(!called);
     }
+
+    // Date, Time and Number give a value exactly where Value gives a valid date, time or number,
+    // and the same one, whatever the file holds in the field (written past the store, as an old or
+    // damaged file may hold it); a field of another type gives none.
+    void typedReadsAgreeWithValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored"); // an SQL literal
+        QTest::newRow("date") << u"BORN"_s << u"'2024-02-29'"_s;
+        QTest::newRow("date that does not exist") << u"BORN"_s << u"'2023-02-29'"_s;
+        QTest::newRow("date, empty text") << u"BORN"_s << u"''"_s;
+        QTest::newRow("date, other text") << u"BORN"_s << u"'29.02.2024'"_s;
+        QTest::newRow("date, a number") << u"BORN"_s << u"20240229"_s;
+        QTest::newRow("date, null") << u"BORN"_s << u"NULL"_s;
+        QTest::newRow("time") << u"AT"_s << u"'23:59:58'"_s;
+        QTest::newRow("time out of range") << u"AT"_s << u"'24:00:00'"_s;
+        QTest::newRow("time, a number") << u"AT"_s << u"1.5"_s;
+        QTest::newRow("number") << u"SCORE"_s << u"-2.25"_s;
+        QTest::newRow("number, whole") << u"SCORE"_s << u"7"_s;
+        QTest::newRow("number as text") << u"SCORE"_s << u"'1.5'"_s;
+        QTest::newRow("number, empty text") << u"SCORE"_s << u"''"_s;
+        QTest::newRow("number, other text") << u"SCORE"_s << u"'1,5'"_s;
+        QTest::newRow("number, null") << u"SCORE"_s << u"NULL"_s;
+        QTest::newRow("text field with a date") << u"NAME"_s << u"'2024-02-29'"_s;
+        QTest::newRow("text field with a number") << u"GRADE"_s << u"'1.5'"_s;
+    }
+    void typedReadsAgreeWithValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        f.AddPerson(u"Ann"_s);
+        try {
+            f.db.Execute(u"UPDATE \"People\" SET \"%1\" = %2"_s.arg(field, stored));
+        } catch (const TError&) {
+            if (!f.OnServer())
+                throw;
+            QSKIP("the server's column of this type holds no such value");
+        }
+        int rows = 0;
+        f.people.ForEachRow({field}, [&](const TRowValues& row) {
+            ++rows;
+            const QVariant v = row.Value(0);
+            QDate date;
+            QTime time;
+            double number = 0;
+            const bool isDate = v.typeId() == QMetaType::QDate && v.toDate().isValid();
+            const bool isTime = v.typeId() == QMetaType::QTime && v.toTime().isValid();
+            const bool isNumber = v.typeId() == QMetaType::Double;
+            [&] {
+                QCOMPARE(row.Date(0, &date), isDate);
+                QCOMPARE(row.Time(0, &time), isTime);
+                QCOMPARE(row.Number(0, &number), isNumber);
+                if (isDate)
+                    QCOMPARE(date, v.toDate());
+                if (isTime)
+                    QCOMPARE(time, v.toTime());
+                if (isNumber)
+                    QCOMPARE(number, v.toDouble());
+            }();
+            return true;
+        });
+        QCOMPARE(rows, 1);
+    }
 };
 
 TQ5_TEST(TRowReaderTest)
