@@ -806,7 +806,7 @@ int TPgEngine::RecordedVersion()
     return int(IntOf(v.r, 0, 0));
 }
 
-void TPgEngine::CheckProgramSchema(const QList<TTableDef>& schema, int version)
+int TPgEngine::ProgramSchemaVersion(const QList<TTableDef>& schema, int version)
 {
     const int have = RecordedVersion();
     if (have == 0) {
@@ -814,14 +814,20 @@ void TPgEngine::CheckProgramSchema(const QList<TTableDef>& schema, int version)
         for (const TTableDef& def : schema)
             if (names.contains(def.name, Qt::CaseInsensitive))
                 Refuse(TServerError::ForeignTables, u"MsgServerForeignTables"_s, {Place(), def.name});
-        Refuse(TServerError::NoSchema, u"MsgServerNoSchema"_s, {Place()});
+        return 0;
     }
     if (have != version)
         Refuse(TServerError::OtherVersion, u"MsgServerOtherVersion"_s,
                {Place(), QString::number(have), QString::number(version)});
-    QString problem;
-    if (!SchemaCheck(schema, &problem))
+    if (QString problem; !SchemaCheck(schema, &problem))
         Refuse(TServerError::ForeignTables, u"MsgServerForeignTables"_s, {Place(), problem});
+    return have;
+}
+
+void TPgEngine::CheckProgramSchema(const QList<TTableDef>& schema, int version)
+{
+    if (ProgramSchemaVersion(schema, version) == 0)
+        Refuse(TServerError::NoSchema, u"MsgServerNoSchema"_s, {Place()});
     for (const TTableDef& def : schema) {
         const QByteArray name = def.name.toUtf8();
         const TResult r(
@@ -841,12 +847,7 @@ bool TPgEngine::CreateProgramSchema(const QList<TTableDef>& schema, int version,
     try {
         // Two runs at once: the second waits here for the first and then finds its tables.
         Exec("SELECT pg_advisory_xact_lock(7405)");
-        const int have = RecordedVersion();
-        if (have == 0) {
-            const QStringList names = TableNames();
-            for (const TTableDef& def : schema)
-                if (names.contains(def.name, Qt::CaseInsensitive))
-                    Refuse(TServerError::ForeignTables, u"MsgServerForeignTables"_s, {Place(), def.name});
+        if (ProgramSchemaVersion(schema, version) == 0) {
             for (const TTableDef& def : schema)
                 for (const QByteArray& sql : CreateTableSql(def))
                     Exec(sql.constData());
@@ -857,11 +858,6 @@ bool TPgEngine::CreateProgramSchema(const QList<TTableDef>& schema, int version,
             PQclear(Run(QByteArray("INSERT INTO ") + VersionTable + " (version) VALUES ($1)",
                         {number.constData()}));
             created = true;
-        } else if (have != version) {
-            Refuse(TServerError::OtherVersion, u"MsgServerOtherVersion"_s,
-                   {Place(), QString::number(have), QString::number(version)});
-        } else if (QString problem; !SchemaCheck(schema, &problem)) {
-            Refuse(TServerError::ForeignTables, u"MsgServerForeignTables"_s, {Place(), problem});
         }
         if (!deskRole.isEmpty()) {
             // Rows of the program's tables, nothing more: no table made, changed or dropped.

@@ -70,6 +70,9 @@ public:
 private:
     // The version of the record; 0 without one. Refuses a record this role may not read.
     int RecordedVersion();
+    // The same, refusing tables of the schema's names without a record, another version and
+    // tables that are not the schema's.
+    int ProgramSchemaVersion(const QList<TTableDef>& schema, int version);
     QString Place() const { return m_address.Display(); }
     QString User() const;
 

@@ -4,7 +4,9 @@
 #include "app/uShippedFiles.h"
 #include "dialogs/WindowRegistry.h"
 #include "platform/TIniFile.h"
+#include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
+#include "shell/uLanguage.h"
 #include "store/ServerSettings.h"
 #include "store/TDatabase.h"
 #include "tests/app/MainFrmRig.h"
@@ -189,12 +191,17 @@ private slots:
         QVERIFY(out.isEmpty());
         if (status == 2)
             QVERIFY2(err.startsWith(u"usage: TQ5Report --create-server-schema"_s), qPrintable(err));
-        else
+        else if (TDatabaseFile::ServerAvailable())
             QCOMPARE(err.trimmed(), u"Der Datenbankserver 127.0.0.1 antwortet nicht auf Port 1."_s);
+        else
+            QCOMPARE(
+                err.trimmed(),
+                u"Dieses Programm kann auf diesem System keinen Datenbankserver benutzen (127.0.0.1:1/x)."_s);
     }
 
     // Nothing answers: host and port are named in the user's language; Retry tries again, Open opens
-    // the local database, and the setting stays.
+    // the local database, and the setting stays. A build without the server engine says that it has
+    // none and opens the local database.
     void unreachableServerOffersRetryOrLocal_data()
     {
         QTest::addColumn<QString>("language");
@@ -208,21 +215,32 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, told);
-        if (!TDatabaseFile::ServerAvailable())
-            QSKIP("a build without the server engine offers no server");
+        const bool available = TDatabaseFile::ServerAvailable();
         TScriptedDialogs dialogs;
-        dialogs.ExpectMessage(QMessageBox::Retry);
-        dialogs.ExpectMessage(QMessageBox::Open);
+        dialogs.ExpectMessage(available ? QMessageBox::Retry : QMessageBox::Ok);
+        if (available)
+            dialogs.ExpectMessage(QMessageBox::Open);
+        const TServerAddress server{u"127.0.0.1"_s, 1, u"tq5report"_s, u"desk1"_s, u"disable"_s, {}, {}};
         TMainFrmRig rig([&](TTestHome&) {
             InstallShippedFiles();
             TIniFile(GetSettingsFileName()).WriteString(u"Main"_s, u"Language"_s, language);
-            ChooseServer({u"127.0.0.1"_s, 1, u"tq5report"_s, u"desk1"_s, u"disable"_s, {}, {}});
+            ChooseServer(server);
         });
         QVERIFY(rig.Show());
-        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY(dialogs.Done());
+        if (!available) {
+            // A build without the server engine says so, in the user's language, and goes on locally.
+            const QString pattern = TIniFile(LanguageFileName(language))
+                                        .ReadString(u"LangResFrm"_s, u"MsgServerNotAvailable"_s, {});
+            QVERIFY(!pattern.isEmpty());
+            QVERIFY2(dialogs.messages[0].text.startsWith(FormatPattern(pattern, {server.Display()}) + u'\r'),
+                     qPrintable(dialogs.messages[0].text));
+        }
         for (const Dialogs::TMessage& m : std::as_const(dialogs.messages)) {
-            QVERIFY2(m.text.startsWith(told + u'\r'), qPrintable(m.text));
-            QCOMPARE(m.buttons, QMessageBox::Retry | QMessageBox::Open);
+            if (available) {
+                QVERIFY2(m.text.startsWith(told + u'\r'), qPrintable(m.text));
+                QCOMPARE(m.buttons, QMessageBox::Retry | QMessageBox::Open);
+            }
             QCOMPARE(m.icon, Dialogs::Icon::Warning);
         }
         QVERIFY(!rig.main->Db->OnServer());
