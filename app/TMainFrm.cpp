@@ -2,6 +2,7 @@
 
 #include "app/TLangSettingsFrm.h"
 #include "app/TSettingsFrm.h"
+#include "app/uServerStart.h"
 #include "browser/uBrowserText.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/ErrorGuard.h"
@@ -175,8 +176,12 @@ void TMainFrm::FormShow()
         QCoreApplication::processEvents();
         InitLanguageList();
         // A database this user may not change is not opened: the user was told what to ask for.
-        if (TellUnwritableFiles())
+        if (TellUnwritableFiles()) {
+            // The server the settings choose, when they do; otherwise, or when it cannot be used,
+            // the local file.
+            OpenChosenDatabase(this, Db);
             TDatabaseFrm::FormShow();
+        }
         SetToolsVisible(false);
         AddDisabledGlyphs({KdEditBitBtn, KdPostBitBtn, KdCancelBitBtn, KdAppendBitBtn, KdDeleteBitBtn,
                            MeEditBitBtn, MeCancelBitBtn, MePostBitBtn});

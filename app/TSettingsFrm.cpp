@@ -19,6 +19,7 @@
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
 #include "store/DueDates.h"
+#include "store/ServerSettings.h"
 #include "store/TDatabase.h"
 #include "views/TCardWindowReport.h"
 
@@ -195,6 +196,53 @@ TSettingsFrm::TSettingsFrm(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 6; ++i)
         buttons->addWidget(order[i], i / 2, i % 2);
     database->addLayout(buttons);
+    auto* place = new QGridLayout;
+    place->setVerticalSpacing(2);
+    DbPlaceLabel = Named<QLabel>(TabSheet1, u"DbPlaceLabel"_s, u"Datenbank : "_s);
+    DbLocalRadio = Named<QRadioButton>(TabSheet1, u"DbLocalRadio"_s, u"Lokal"_s);
+    DbServerRadio = Named<QRadioButton>(TabSheet1, u"DbServerRadio"_s, u"Server"_s);
+    ServerMissingLabel =
+        Named<QLabel>(TabSheet1, u"ServerMissingLabel"_s, u"Auf diesem System nicht verfügbar"_s);
+    HostLabel = Named<QLabel>(TabSheet1, u"HostLabel"_s, u"Server : "_s);
+    HostEdit = Named<QLineEdit>(TabSheet1, u"HostEdit"_s);
+    PortLabel = Named<QLabel>(TabSheet1, u"PortLabel"_s, u"Port : "_s);
+    PortEdit = Named<QSpinBox>(TabSheet1, u"PortEdit"_s);
+    PortEdit->setRange(1, 65535);
+    DbNameLabel = Named<QLabel>(TabSheet1, u"DbNameLabel"_s, u"Datenbankname : "_s);
+    DbNameEdit = Named<QLineEdit>(TabSheet1, u"DbNameEdit"_s);
+    UserLabel = Named<QLabel>(TabSheet1, u"UserLabel"_s, u"Benutzer : "_s);
+    UserEdit = Named<QLineEdit>(TabSheet1, u"UserEdit"_s);
+    SslLabel = Named<QLabel>(TabSheet1, u"SslLabel"_s, u"TLS : "_s);
+    SslBox = Named<QComboBox>(TabSheet1, u"SslBox"_s);
+    SslBox->addItems(ServerSslModes());
+    ServerOKButton = Named<QPushButton>(TabSheet1, u"ServerOKButton"_s, u"Übernehmen"_s);
+    place->addWidget(DbPlaceLabel, 0, 0);
+    place->addWidget(DbLocalRadio, 0, 1);
+    place->addWidget(DbServerRadio, 0, 2);
+    place->addWidget(ServerMissingLabel, 0, 3, 1, 2);
+    place->addWidget(ServerOKButton, 0, 5);
+    place->addWidget(HostLabel, 1, 0);
+    place->addWidget(HostEdit, 1, 1, 1, 2);
+    place->addWidget(PortLabel, 1, 3);
+    place->addWidget(PortEdit, 1, 4);
+    place->addWidget(DbNameLabel, 2, 0);
+    place->addWidget(DbNameEdit, 2, 1, 1, 2);
+    place->addWidget(UserLabel, 2, 3);
+    place->addWidget(UserEdit, 2, 4);
+    place->addWidget(SslLabel, 1, 5);
+    place->addWidget(SslBox, 2, 5);
+    place->setColumnStretch(1, 1);
+    place->setColumnStretch(4, 1);
+    database->addLayout(place);
+    // Without the server engine the choice is shown, but only the local file can be chosen.
+    ServerMissingLabel->setVisible(!TDatabaseFile::ServerAvailable());
+    DbServerRadio->setEnabled(TDatabaseFile::ServerAvailable());
+    auto serverFields = [this] {
+        const bool on = DbServerRadio->isChecked();
+        for (QWidget* w : std::initializer_list<QWidget*>{HostEdit, PortEdit, DbNameEdit, UserEdit, SslBox})
+            w->setEnabled(on);
+    };
+    connect(DbServerRadio, &QRadioButton::toggled, this, serverFields);
     Label12 = Named<QLabel>(TabSheet1, u"Label12"_s, QString());
     // A long path in the status line must not widen the fixed dialog.
     Label12->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -232,6 +280,7 @@ TSettingsFrm::TSettingsFrm(QWidget* parent) : QDialog(parent)
     connect(Button6, &QPushButton::clicked, this, &TSettingsFrm::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TSettingsFrm::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TSettingsFrm::Button8Click);
+    connect(ServerOKButton, &QPushButton::clicked, this, &TSettingsFrm::ServerOKButtonClick);
 
     ListPages();
     Windows::Register(this);
@@ -359,6 +408,42 @@ void TSettingsFrm::FormShow()
         const QString path = QDir::toNativeSeparators(TDatabase::DatabasePath());
         Label11->setText(Label11->fontMetrics().elidedText(path, Qt::ElideMiddle, 393));
         Label11->setToolTip(path);
+        ShowDatabaseChoice();
+    });
+}
+
+void TSettingsFrm::ShowDatabaseChoice()
+{
+    const TDatabaseChoice choice = ReadDatabaseChoice(GetSettingsFileName());
+    (choice.server && TDatabaseFile::ServerAvailable() ? DbServerRadio : DbLocalRadio)->setChecked(true);
+    HostEdit->setText(choice.address.host);
+    PortEdit->setValue(choice.address.port);
+    DbNameEdit->setText(choice.address.database);
+    UserEdit->setText(choice.address.user);
+    SslBox->setCurrentText(choice.address.sslMode);
+    const bool on = DbServerRadio->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{HostEdit, PortEdit, DbNameEdit, UserEdit, SslBox})
+        w->setEnabled(on);
+    // The server keeps its database itself: no file to repair or compact.
+    const TDatabase* db = TQ5Database();
+    for (QPushButton* b : {Button3, Button4})
+        b->setEnabled(!db || !db->OnServer());
+}
+
+void TSettingsFrm::ServerOKButtonClick()
+{
+    TDatabaseChoice choice;
+    choice.server = DbServerRadio->isChecked();
+    choice.address.host = HostEdit->text().trimmed();
+    choice.address.port = PortEdit->value();
+    choice.address.database = DbNameEdit->text().trimmed();
+    choice.address.user = UserEdit->text().trimmed();
+    choice.address.sslMode = SslBox->currentText();
+    Guarded(this, [&] {
+        if (choice == ReadDatabaseChoice(GetSettingsFileName()))
+            return;
+        WriteDatabaseChoice(GetSettingsFileName(), choice);
+        Dialogs::Information(this, kTitle, Msg(u"MsgServerNextStart"_s));
     });
 }
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTabWidget>
 
@@ -70,6 +72,23 @@ public:
     QPushButton* Button7;
     QPushButton* Button8;
     QLabel* Label12; // status line of Button8
+    // Where the customer base lives: the local file or a database on a server. Written to the
+    // settings file with ServerOKButton, in effect from the next start; the password never is.
+    QLabel* DbPlaceLabel;
+    QRadioButton* DbLocalRadio;
+    QRadioButton* DbServerRadio;
+    QLabel* ServerMissingLabel; // shown where the program cannot use a server
+    QLabel* HostLabel;
+    QLineEdit* HostEdit;
+    QLabel* PortLabel;
+    QSpinBox* PortEdit;
+    QLabel* DbNameLabel;
+    QLineEdit* DbNameEdit;
+    QLabel* UserLabel;
+    QLineEdit* UserEdit;
+    QLabel* SslLabel;
+    QComboBox* SslBox; // libpq's sslmode
+    QPushButton* ServerOKButton;
 
     // Due-date intervals: one row per test type, its interval in whole months (empty: none).
     QWidget* DueTabSheet;
@@ -118,6 +137,8 @@ public slots:
     void Button6Click();
     void Button7Click();
     void Button8Click();
+    // Writes the choice of the database and tells that it counts from the next start.
+    void ServerOKButtonClick();
     // Stores the intervals when every one is empty or a whole number of months from 1 to 600;
     // otherwise tells which one is refused, stores nothing and returns false.
     bool DueOKButtonClick();
@@ -131,6 +152,7 @@ private:
     void FillDriveList();
     void ListPages();
     void FillDueIntervals();
+    void ShowDatabaseChoice();
     bool m_companyPageFirst = false;
     void ShowLogo();
     // False, after telling the user, while the tables are closed (after a repair or a compaction).

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace Dialogs {
 namespace {
@@ -32,6 +34,13 @@ public:
         }
         QMessageBox box(icon, m.title, m.text, m.buttons, parent);
         return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+
+    bool Password(QWidget* parent, const TMessage& m, QString* password) override
+    {
+        bool ok = false;
+        *password = QInputDialog::getText(parent, m.title, m.text, QLineEdit::Password, {}, &ok);
+        return ok;
     }
 
     QString File(QWidget* parent, const TFileRequest& r) override
@@ -89,6 +98,12 @@ void SetResponder(TResponder* responder)
 TResponder* Responder()
 {
     return g_responder ? g_responder : &g_real;
+}
+
+bool Password(QWidget* parent, const QString& title, const QString& text, QString* password)
+{
+    return Responder()->Password(
+        parent, TMessage{title, text, Icon::Question, QMessageBox::Ok | QMessageBox::Cancel}, password);
 }
 
 QMessageBox::StandardButton Message(QWidget* parent, const QString& title, const QString& text, Icon icon,

@@ -52,6 +52,15 @@ public:
         *chosenFilter = request.filterIndex;
         return File(parent, request);
     }
+    // A password typed into a box with the message's title and text; false when the user
+    // cancelled. Nobody is there to type one by default.
+    virtual bool Password(QWidget* parent, const TMessage& message, QString* password)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(message);
+        Q_UNUSED(password);
+        return false;
+    }
 };
 
 // Installs a responder (nullptr restores the real boxes). The caller keeps ownership.
@@ -70,6 +79,8 @@ inline bool Ask(QWidget* parent, const QString& title, const QString& text)
     return Message(parent, title, text, Icon::Question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
+// Asks for a password, shown as dots while typed; false when the user cancelled.
+bool Password(QWidget* parent, const QString& title, const QString& text, QString* password);
 // The error box of the window system, with the error's own text.
 void Error(QWidget* parent, const QString& text);
 

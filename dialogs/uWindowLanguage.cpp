@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -50,7 +51,8 @@ bool IsTranslatable(const QObject* object)
         return false;
     if (auto* label = qobject_cast<const QLabel*>(object))
         return label->pixmap().isNull() && !label->movie();
-    if (qobject_cast<const QPushButton*>(object) || qobject_cast<const QCheckBox*>(object))
+    if (qobject_cast<const QPushButton*>(object) || qobject_cast<const QCheckBox*>(object) ||
+        qobject_cast<const QRadioButton*>(object))
         return true;
     if (qobject_cast<const QAction*>(object))
         return true;

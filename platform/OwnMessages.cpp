@@ -44,6 +44,30 @@ const QList<TEntry>& Entries()
          u"Bitte wenden Sie sich an Ihren Administrator: Er kann den Benutzern dieses "
          u"Computers das Recht „Ändern“ für den Ordner %s geben (oder TQ5 Report "
          u"erneut installieren)."},
+        // The customer base on a database server.
+        {u"MsgServerUnreachable", u"Der Datenbankserver %s antwortet nicht auf Port %s."},
+        {u"MsgServerRetry", u"„Wiederholen“ versucht es noch einmal, „Öffnen“ öffnet stattdessen die "
+                            u"lokale Datenbank. Die Einstellung bleibt, wie sie ist."},
+        {u"MsgServerNeedsPassword", u"Der Datenbankserver %s verlangt ein Kennwort für den Benutzer %s:"},
+        {u"MsgServerLoginRefused", u"Der Datenbankserver %s hat die Anmeldung als %s abgelehnt: %s"},
+        {u"MsgServerNoRights",
+         u"Der Benutzer %s darf die Tabelle %s auf dem Datenbankserver %s nicht lesen und ändern. "
+         u"Bitte wenden Sie sich an den Verwalter der Datenbank."},
+        {u"MsgServerNoSchema", u"Die Datenbank %s enthält die Tabellen des Programms nicht. Der Eigentümer "
+                               u"der Datenbank legt sie einmal an: TQ5Report --create-server-schema"},
+        {u"MsgServerForeignTables", u"Die Datenbank %s enthält Tabellen, die nicht von diesem Programm "
+                                    u"angelegt wurden (%s); sie wird nicht benutzt."},
+        {u"MsgServerOtherVersion", u"Die Tabellen der Datenbank %s haben die Version %s, dieses Programm "
+                                   u"braucht die Version %s; sie wird nicht benutzt."},
+        {u"MsgServerNotAvailable",
+         u"Dieses Programm kann auf diesem System keinen Datenbankserver benutzen (%s)."},
+        {u"MsgServerLocalOpened", u"Die lokale Datenbank wird geöffnet."},
+        {u"MsgServerSchemaMade",
+         u"Die Tabellen des Programms wurden in der Datenbank %s angelegt (Version %s)."},
+        {u"MsgServerSchemaThere", u"Die Tabellen des Programms sind in der Datenbank %s schon vorhanden "
+                                  u"(Version %s); nichts wurde geändert."},
+        {u"MsgServerDeskRole", u"Der Benutzer %s darf die Zeilen der Tabellen lesen und ändern."},
+        {u"MsgServerNextStart", u"Die Wahl der Datenbank gilt ab dem nächsten Programmstart."},
         {u"MsgNoDate", u"'%s' ist kein gültiges Datum"},
         {u"MsgNoPicture", u"Die Datei %s ist kein lesbares Bild."},
         {u"MsgCannotOpen", u"Kein Programm zum Öffnen von %s gefunden."},

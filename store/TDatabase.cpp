@@ -219,6 +219,7 @@ void TDatabase::DefineTables()
 void TDatabase::CreateDatabase(const QString& path)
 {
     CloseTables();
+    Database->SetServer({});
     Database->SetDatabaseName(DatabaseName);
     // A new file is made under a name of its own beside its place and put there when its tables are
     // complete, so that a start stopped half-way leaves no file without tables behind.
@@ -268,10 +269,20 @@ void TDatabase::OpenTables()
 
 void TDatabase::OpenTables(const QString& path)
 {
-    if (Database->Connected() && QFileInfo(Database->FileName()) != QFileInfo(path))
+    if (Database->Connected() && (Database->Server() != m_server ||
+                                  (!OnServer() && QFileInfo(Database->FileName()) != QFileInfo(path))))
         CloseTables();
     Database->SetDatabaseName(DatabaseName);
-    if (!Database->Connected()) {
+    if (!Database->Connected() && OnServer()) {
+        // A server's tables are made by the schema command in the program's version, never changed
+        // by a desk.
+        Database->SetServer(m_server);
+        Database->SetSchemaVersion(ServerSchemaVersion);
+        Database->SetSchema(Schema());
+        Database->Open();
+    } else if (!Database->Connected()) {
+        Database->SetServer({});
+        Database->SetSchemaVersion(0);
         Database->SetFileName(path);
         // A file of an earlier version lacks the fields added since: it is checked against the
         // tables it was made with and then given them, rather than taken for a damaged file.
@@ -320,12 +331,24 @@ void TDatabase::CloseTables()
 
 void TDatabase::OpenOrCreate(const QString& path)
 {
+    if (OnServer())
+        return OpenTables(path);
     // Told as what it is, not as a file that cannot be made or a folder that is missing.
     if (const QString folder = QFileInfo(path).absolutePath(); OwnMessages::FolderIsReadOnly(folder))
         throw OwnMessages::Error(u"MsgDataFolderReadOnly"_s, {QDir::toNativeSeparators(folder)});
     if (!QFileInfo::exists(path))
         CreateDatabase(path);
     OpenTables(path);
+}
+
+bool TDatabase::CreateServerSchema(const TServerAddress& server, const QString& deskRole)
+{
+    TDatabaseFile db;
+    db.SetDatabaseName(DatabaseName);
+    db.SetServer(server);
+    db.SetSchema(Schema());
+    db.SetSchemaVersion(ServerSchemaVersion);
+    return db.CreateServerSchema(deskRole);
 }
 
 namespace {
@@ -340,6 +363,10 @@ namespace {
 
 TDatabaseFile::TRepairResult TDatabase::RepairDatabase(const TDatabaseFile::TProgress& progress)
 {
+    if (OnServer())
+        throw TError(
+            u"The database on server '%1' is kept by the server, not repaired or compacted here"_s.arg(
+                m_server.Display()));
     const QString path = Database->FileName().isEmpty() ? DatabasePath() : Database->FileName();
     CloseTables();
     TDatabaseFile::TRepairResult result;
@@ -355,6 +382,10 @@ TDatabaseFile::TRepairResult TDatabase::RepairDatabase(const TDatabaseFile::TPro
 
 void TDatabase::CompactDatabase(const TDatabaseFile::TProgress& progress)
 {
+    if (OnServer())
+        throw TError(
+            u"The database on server '%1' is kept by the server, not repaired or compacted here"_s.arg(
+                m_server.Display()));
     const QString path = Database->FileName().isEmpty() ? DatabasePath() : Database->FileName();
     CloseTables();
     try {

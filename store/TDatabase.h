@@ -27,6 +27,20 @@ public:
     // Data folder joined with "TQ5Report.DB".
     static QString DatabasePath();
 
+    // The version of the tables on a database server, kept in its version record.
+    static constexpr int ServerSchemaVersion = 1;
+    // The database on a server instead of the file; an address that is not set means the file.
+    // Takes effect at the next opening (a connection to another place is closed then). A server's
+    // database is never made or repaired by a desk: one without the program's tables in this
+    // version, or one the role may not read and write, is refused (TServerError).
+    void SetServer(const TServerAddress& server) { m_server = server; }
+    const TServerAddress& Server() const { return m_server; }
+    bool OnServer() const { return m_server.IsSet(); }
+    // Makes the program's tables and version record on the server (run with the role that owns
+    // the database); deskRole, when given, may then read and write their rows. False when they were
+    // there already. See TDatabaseFile::CreateServerSchema.
+    static bool CreateServerSchema(const TServerAddress& server, const QString& deskRole = {});
+
     // Closes the connection, creates the file at path with the three empty tables, every field and
     // index (an existing table of the same name is deleted first). The connection stays closed.
     void CreateDatabase(const QString& path);
@@ -80,6 +94,7 @@ private:
     void DefineTables();
     void AddLaterFields();
     void FillDueFromInterval(TField* field);
+    TServerAddress m_server;
     QHash<int, int> m_dueMonths;
     QDate m_dueFilled;
 };

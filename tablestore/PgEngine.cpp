@@ -1,5 +1,6 @@
 #include "tablestore/PgEngine.h"
 
+#include "platform/OwnMessages.h"
 #include "platform/TError.h"
 #include "tablestore/StoreSql.h"
 #include "tablestore/TRowCache.h"
@@ -8,8 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <string>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <cerrno>
+#include <poll.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace StoreSql;
@@ -350,11 +358,42 @@ private:
 
 namespace {
 
+[[noreturn]] void Refuse(TServerError::Kind kind, const QString& entry, const QStringList& args)
+{
+    throw TServerError(kind, entry, OwnMessages::Filled(entry, args), args);
+}
+
+// Waits until the socket may be read (or written); false when the deadline came first.
+bool WaitForSocket(int socket, bool reading, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+#ifdef Q_OS_WIN
+        WSAPOLLFD p{SOCKET(socket), short(reading ? POLLRDNORM : POLLWRNORM), 0};
+        const int n = WSAPoll(&p, 1, int(left));
+#else
+        pollfd p{socket, short(reading ? POLLIN : POLLOUT), 0};
+        const int n = ::poll(&p, 1, int(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        // An error of the socket is met by libpq's next step.
+        return n != 0;
+    }
+}
+
+// How long a connection may take before the server counts as unreachable: the user hears of it
+// within five seconds, the name lookup included.
+constexpr int ConnectMillis = 4000;
+
 PGconn* Connect(const TServerAddress& address, bool withSchema)
 {
     const QByteArray host = address.host.toUtf8(), port = QByteArray::number(address.port),
                      db = address.database.toUtf8(), user = address.user.toUtf8(),
-                     ssl = (address.sslMode.isEmpty() ? u"prefer"_s : address.sslMode).toUtf8();
+                     ssl = (address.sslMode.isEmpty() ? u"prefer"_s : address.sslMode).toUtf8(),
+                     password = address.password.toUtf8();
     QByteArray options;
     if (withSchema && !address.schema.isEmpty()) {
         // Spaces and backslashes of the name escaped as the server's option parser wants them.
@@ -362,13 +401,16 @@ PGconn* Connect(const TServerAddress& address, bool withSchema)
         schema.replace('\\', "\\\\").replace(' ', "\\ ");
         options = "-c search_path=" + schema;
     }
-    std::vector<const char*> keys{
-        "host", "port", "dbname", "sslmode", "connect_timeout", "client_encoding", "application_name"};
-    std::vector<const char*> values{host.constData(), port.constData(), db.constData(), ssl.constData(), "5",
-                                    "UTF8",           "TQ5Report"};
+    std::vector<const char*> keys{"host", "port", "dbname", "sslmode", "client_encoding", "application_name"};
+    std::vector<const char*> values{host.constData(), port.constData(), db.constData(),
+                                    ssl.constData(),  "UTF8",           "TQ5Report"};
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
     }
     if (!options.isEmpty()) {
         keys.push_back("options");
@@ -376,13 +418,37 @@ PGconn* Connect(const TServerAddress& address, bool withSchema)
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
-        throw TError(u"Cannot connect to database server '%1' (%2)"_s.arg(address.Display(), why));
+    // Step by step, so that the time is ours and it is known whether a server answered at all.
+    PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!conn)
+        throw TError(u"Cannot connect to database server '%1' (out of memory)"_s.arg(address.Display()));
+    const QDeadlineTimer deadline(ConnectMillis);
+    bool reached = false, timedOut = false;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+           polling != PGRES_POLLING_FAILED) {
+        if (!WaitForSocket(PQsocket(conn), polling == PGRES_POLLING_READING, deadline)) {
+            timedOut = true;
+            break;
+        }
+        polling = PQconnectPoll(conn);
+        const ConnStatusType status = PQstatus(conn);
+        // Past the socket's connection: something listens there.
+        if (status != CONNECTION_STARTED && status != CONNECTION_BAD && status != CONNECTION_NEEDED)
+            reached = true;
     }
-    return conn;
+    if (!timedOut && PQstatus(conn) == CONNECTION_OK)
+        return conn;
+    const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const bool needsPassword = PQconnectionNeedsPassword(conn);
+    const QString who = address.user.isEmpty() ? QString::fromUtf8(PQuser(conn)) : address.user;
+    PQfinish(conn);
+    if (needsPassword)
+        Refuse(TServerError::NeedsPassword, u"MsgServerNeedsPassword"_s, {address.Display(), who});
+    if (timedOut || !reached)
+        Refuse(TServerError::Unreachable, u"MsgServerUnreachable"_s,
+               {address.host, QString::number(address.port)});
+    Refuse(TServerError::LoginRefused, u"MsgServerLoginRefused"_s, {address.Display(), who, why});
 }
 
 } // namespace
@@ -390,7 +456,8 @@ PGconn* Connect(const TServerAddress& address, bool withSchema)
 TPgEngine::TPgEngine(const TServerAddress& address) : m_address(address), m_conn(Connect(address, true))
 {
     // The messages of the server in English, whatever its own language: they are shown as they come.
-    PQclear(Run("SET lc_messages TO 'C'", {}));
+    // Only a superuser may choose them; a desk's role gets the server's own.
+    PQclear(PQexec(m_conn, "SET lc_messages TO 'C'"));
 }
 
 TPgEngine::~TPgEngine()
@@ -734,6 +801,111 @@ void TPgEngine::WidenTimeColumns(const QList<TTableDef>& schema)
                          .constData());
         }
     }
+}
+
+
+QString TPgEngine::User() const
+{
+    return QString::fromUtf8(PQuser(m_conn));
+}
+
+int TPgEngine::RecordedVersion()
+{
+    // The schema of the tables is none while the role may not use it.
+    {
+        const TResult r(Run("SELECT current_schema()", {}));
+        if (PQgetisnull(r.r, 0, 0))
+            Refuse(TServerError::NoRights, u"MsgServerNoRights"_s,
+                   {User(), m_address.schema.isEmpty() ? u"public"_s : m_address.schema, Place()});
+    }
+    const TResult r(Run("SELECT has_table_privilege(c.oid, 'SELECT') FROM pg_class c WHERE c.relkind = 'r' "
+                        "AND c.relnamespace = current_schema()::regnamespace AND c.relname = $1",
+                        {VersionTable}));
+    if (PQntuples(r.r) == 0)
+        return 0;
+    if (PQgetvalue(r.r, 0, 0)[0] != 't')
+        Refuse(TServerError::NoRights, u"MsgServerNoRights"_s,
+               {User(), QString::fromLatin1(VersionTable), Place()});
+    const TResult v(Run(QByteArray("SELECT coalesce(max(version), 0) FROM ") + VersionTable, {}));
+    return int(IntOf(v.r, 0, 0));
+}
+
+int TPgEngine::ProgramSchemaVersion(const QList<TTableDef>& schema, int version)
+{
+    const int have = RecordedVersion();
+    if (have == 0) {
+        const QStringList names = TableNames();
+        for (const TTableDef& def : schema)
+            if (names.contains(def.name, Qt::CaseInsensitive))
+                Refuse(TServerError::ForeignTables, u"MsgServerForeignTables"_s, {Place(), def.name});
+        return 0;
+    }
+    if (have != version)
+        Refuse(TServerError::OtherVersion, u"MsgServerOtherVersion"_s,
+               {Place(), QString::number(have), QString::number(version)});
+    if (QString problem; !SchemaCheck(schema, &problem))
+        Refuse(TServerError::ForeignTables, u"MsgServerForeignTables"_s, {Place(), problem});
+    return have;
+}
+
+void TPgEngine::CheckProgramSchema(const QList<TTableDef>& schema, int version)
+{
+    if (ProgramSchemaVersion(schema, version) == 0)
+        Refuse(TServerError::NoSchema, u"MsgServerNoSchema"_s, {Place()});
+    for (const TTableDef& def : schema) {
+        const QByteArray name = def.name.toUtf8();
+        const TResult r(
+            Run("SELECT bool_and(has_table_privilege(c.oid, p)) FROM pg_class c, "
+                "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p WHERE c.relkind = 'r' "
+                "AND c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = lower($1)",
+                {name.constData()}));
+        if (PQgetvalue(r.r, 0, 0)[0] != 't')
+            Refuse(TServerError::NoRights, u"MsgServerNoRights"_s, {User(), def.name, Place()});
+    }
+}
+
+bool TPgEngine::CreateProgramSchema(const QList<TTableDef>& schema, int version, const QString& deskRole)
+{
+    Exec("BEGIN");
+    bool created = false;
+    try {
+        // Two runs at once: the second waits here for the first and then finds its tables.
+        Exec("SELECT pg_advisory_xact_lock(7405)");
+        if (ProgramSchemaVersion(schema, version) == 0) {
+            for (const TTableDef& def : schema)
+                for (const QByteArray& sql : CreateTableSql(def))
+                    Exec(sql.constData());
+            Exec((QByteArray("CREATE TABLE ") + VersionTable +
+                  " (version integer NOT NULL, made timestamptz NOT NULL DEFAULT now())")
+                     .constData());
+            const QByteArray number = QByteArray::number(version);
+            PQclear(Run(QByteArray("INSERT INTO ") + VersionTable + " (version) VALUES ($1)",
+                        {number.constData()}));
+            created = true;
+        }
+        if (!deskRole.isEmpty()) {
+            // Rows of the program's tables, nothing more: no table made, changed or dropped.
+            const QByteArray role = Quote(deskRole);
+            const TResult current(Run("SELECT current_schema()", {}));
+            Exec(("GRANT USAGE ON SCHEMA " + Quote(QString::fromUtf8(PQgetvalue(current.r, 0, 0))) + " TO " +
+                  role)
+                     .constData());
+            for (const TTableDef& def : schema)
+                Exec(("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE " + Quote(def.name) + " TO " + role)
+                         .constData());
+            Exec((QByteArray("GRANT SELECT ON TABLE ") + VersionTable + " TO " + role).constData());
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        if (!Autocommit()) {
+            try {
+                Exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return created;
 }
 
 std::unique_ptr<TBulkSink> TPgEngine::Bulk(const QByteArray& table, const QList<QByteArray>& columns,

@@ -26,6 +26,13 @@ public:
     static constexpr const char* RowIdColumn = "tq5_rowid";
     // The count of a row's changes, which refuses a change made from an older reading.
     static constexpr const char* VersionName = "tq5_version";
+    // The table of the schema's version record, which the program's tables are made with.
+    static constexpr const char* VersionTable = "tq5_schema";
+    // Refuses (TServerError) a database that does not hold the schema's tables in this version, or
+    // whose tables this role may not read and write.
+    void CheckProgramSchema(const QList<TTableDef>& schema, int version);
+    // Makes the schema's tables and the version record (see TDatabaseFile::CreateServerSchema).
+    bool CreateProgramSchema(const QList<TTableDef>& schema, int version, const QString& deskRole);
 
     QByteArray RowId(const TTableDef& def) const override;
     QByteArray NoCaseColumn(const QByteArray& column) const override;
@@ -64,6 +71,14 @@ public:
     std::weak_ptr<int> Alive() const { return m_alive; }
 
 private:
+    // The version of the record; 0 without one. Refuses a record this role may not read.
+    int RecordedVersion();
+    // The same, refusing tables of the schema's names without a record, another version and
+    // tables that are not the schema's.
+    int ProgramSchemaVersion(const QList<TTableDef>& schema, int version);
+    QString Place() const { return m_address.Display(); }
+    QString User() const;
+
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     TServerAddress m_address;
     pg_conn* m_conn = nullptr;

@@ -1,5 +1,6 @@
 #include "tablestore/TDatabaseFile.h"
 
+#include "platform/OwnMessages.h"
 #include "platform/TError.h"
 #include "tablestore/PgEngine.h"
 #include "tablestore/SqliteEngine.h"
@@ -21,6 +22,19 @@ struct TDatabaseFile::TVersions
     // Keyed by the lower-case table name; the counters stay where they are for the cursors.
     std::map<QString, std::unique_ptr<quint64>> counters;
 };
+
+#ifndef TQ5_SERVER_ENGINE
+namespace {
+
+[[noreturn]] void NoServerEngine(const TServerAddress& server)
+{
+    const QString entry = u"MsgServerNotAvailable"_s;
+    throw TServerError(TServerError::NotAvailable, entry, OwnMessages::Filled(entry, {server.Display()}),
+                       {server.Display()});
+}
+
+} // namespace
+#endif
 
 TDatabaseFile::TDatabaseFile(QObject* parent) : QObject(parent), m_versions(std::make_unique<TVersions>()) {}
 
@@ -74,7 +88,7 @@ void TDatabaseFile::CreateDatabaseFile()
         TableStore::TPgEngine::CreateSchema(m_server);
         return;
 #else
-        OpenServer();
+        NoServerEngine(m_server);
 #endif
     }
     if (m_fileName.isEmpty())
@@ -83,12 +97,24 @@ void TDatabaseFile::CreateDatabaseFile()
     CloseFile(db);
 }
 
+bool TDatabaseFile::ServerAvailable()
+{
+#ifdef TQ5_SERVER_ENGINE
+    return true;
+#else
+    return false;
+#endif
+}
+
 void TDatabaseFile::OpenServer()
 {
 #ifndef TQ5_SERVER_ENGINE
-    throw TError(u"This build of the program cannot use a database server ('%1')"_s.arg(m_server.Display()));
+    NoServerEngine(m_server);
 #else
     auto engine = std::make_unique<TableStore::TPgEngine>(m_server);
+    // The program's own database: nothing but its tables in its version is used.
+    if (m_schemaVersion > 0)
+        engine->CheckProgramSchema(m_schema, m_schemaVersion);
     QString problem;
     const bool healthy = engine->SchemaCheck(m_schema, &problem);
     if (healthy)
@@ -96,6 +122,22 @@ void TDatabaseFile::OpenServer()
     // A server keeps its tables whole; a database without the program's tables is told as a file
     // without them is.
     Connect(std::move(engine), healthy);
+#endif
+}
+
+bool TDatabaseFile::CreateServerSchema(const QString& deskRole)
+{
+    if (Connected())
+        throw TError(u"Database '%1' is open"_s.arg(m_databaseName));
+    if (!OnServer())
+        throw TError(u"No server given for database '%1'"_s.arg(m_databaseName));
+#ifndef TQ5_SERVER_ENGINE
+    Q_UNUSED(deskRole);
+    NoServerEngine(m_server);
+#else
+    TableStore::TPgEngine::CreateSchema(m_server);
+    TableStore::TPgEngine engine(m_server);
+    return engine.CreateProgramSchema(m_schema, m_schemaVersion, deskRole);
 #endif
 }
 

@@ -18,8 +18,9 @@ class TSqliteEngine;
 class TPgEngine;
 } // namespace TableStore
 
-// A database on a PostgreSQL server: libpq's connection parameters. No password: libpq finds it in
-// its password file (or the caller's environment), so it is never kept with the settings.
+// A database on a PostgreSQL server: libpq's connection parameters. The password is normally left
+// empty: libpq finds it in its password file (or the caller's environment). One the user typed in
+// is kept here, in memory only; it is never written with the settings.
 struct TServerAddress
 {
     QString host;
@@ -29,10 +30,34 @@ struct TServerAddress
     QString sslMode; // libpq's sslmode ("prefer" when empty)
     // The schema the tables live in ("public" when empty); tests give each case a fresh one.
     QString schema;
+    QString password;
     bool IsSet() const { return !host.isEmpty() || !database.isEmpty(); }
     // "host:port/database", as messages name the server.
     QString Display() const;
     friend bool operator==(const TServerAddress&, const TServerAddress&) = default;
+};
+
+// Why a database server could not be used. The message is in the program's own words (an own
+// message), naming the server, so that the user is told in the current language.
+class TServerError : public TError
+{
+public:
+    enum Kind
+    {
+        Unreachable,   // nothing answered on the host and port in time
+        NeedsPassword, // the server asks for a password that libpq did not find
+        LoginRefused,  // wrong password, unknown role or database, no right to connect
+        NoRights,      // the role may not read and write the program's tables
+        NoSchema,      // the database holds none of the program's tables
+        ForeignTables, // tables of the same names that this program did not make
+        OtherVersion,  // the tables are of another version of the program
+        NotAvailable,  // this build has no server engine
+    };
+    TServerError(Kind kind, const QString& entry, const QString& text, const QStringList& args)
+        : TError(entry, text, args), kind(kind)
+    {
+    }
+    Kind kind;
 };
 
 // The connection to one database file. The file is held exclusively while the connection is open:
@@ -60,6 +85,20 @@ public:
     void SetServer(const TServerAddress& server);
     const TServerAddress& Server() const { return m_server; }
     bool OnServer() const { return m_server.IsSet(); }
+    // False in a build without the server engine (libpq was not found when it was built).
+    static bool ServerAvailable();
+    // The version of the schema's tables on a server (0: none). When set, opening a server
+    // database checks its version record and its tables and refuses (TServerError) a database
+    // without them, with tables of the same names not made by the program, of another version, or
+    // one the role may not read and write; nothing is made or repaired there.
+    void SetSchemaVersion(int version) { m_schemaVersion = version; }
+    int SchemaVersion() const { return m_schemaVersion; }
+    // Makes the schema's tables with their indexes and the version record on the closed
+    // connection's server, in one transaction; a database that holds them already in this version
+    // is left as it is (false is returned), one with other tables of those names or another version
+    // is refused as Open refuses it. deskRole, when given, may then read, add, change and delete
+    // rows of those tables and nothing more. Run with the role that owns the database.
+    bool CreateServerSchema(const QString& deskRole = {});
 
     // Creates an empty database file at FileName when there is none; an existing database file is
     // kept as it is. On a server the schema is made when it is missing. The connection stays closed.
@@ -182,6 +221,7 @@ private:
     QString m_databaseName;
     QString m_fileName;
     TServerAddress m_server;
+    int m_schemaVersion = 0;
     QList<TTableDef> m_schema;
     std::unique_ptr<TableStore::TEngine> m_engine;
     bool m_needsRepair = false;

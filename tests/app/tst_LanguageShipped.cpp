@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -58,8 +59,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a user reads on a window: every label, push button, check box, menu item and tab page that
-// has a name, found here on its own terms (not through the translation code) so that a kind the
+// What a user reads on a window: every label, push button, check box, radio button, menu item and tab
+// page that has a name, found here on its own terms (not through the translation code) so that a kind the
 // translation overlooks shows up as a German text left behind.
 struct TShown
 {
@@ -88,6 +89,8 @@ QList<TShown> Shown(QWidget* window)
             out.append({name, b->text()});
         else if (auto* c = qobject_cast<QCheckBox*>(o))
             out.append({name, c->text()});
+        else if (auto* r = qobject_cast<QRadioButton*>(o))
+            out.append({name, r->text()});
         else if (auto* a = qobject_cast<QAction*>(o))
             out.append({name, a->text()});
         else if (auto* m = qobject_cast<QMenu*>(o)) {
@@ -108,8 +111,10 @@ QList<TShown> Shown(QWidget* window)
 bool SameInBothLanguages(const QString& german)
 {
     static const QStringList same{
-        u"TQ5 Report 1.075"_s, u"Name"_s,    u"Information"_s, u"OK"_s,       u"Tools"_s,
-        u"T1 / °C"_s,          u"T2 / °C"_s, u"dT / °C"_s,     u"4Pa / Pa"_s, u"Flow / m/s"_s};
+        u"TQ5 Report 1.075"_s, u"Name"_s, u"Information"_s, u"OK"_s, u"Tools"_s, u"T1 / °C"_s, u"T2 / °C"_s,
+        u"dT / °C"_s, u"4Pa / Pa"_s, u"Flow / m/s"_s, u"Port :"_s, u"TLS :"_s, u"Server"_s,
+        // libpq's TLS modes, which the settings offer under libpq's names.
+        u"disable"_s, u"allow"_s, u"prefer"_s, u"require"_s, u"verify-ca"_s, u"verify-full"_s};
     return same.contains(german.trimmed());
 }
 

@@ -58,3 +58,20 @@ QString TScriptedDialogs::FileAndFilter(QWidget* parent, const Dialogs::TFileReq
     *chosenFilter = filter < 0 ? request.filterIndex : filter;
     return path;
 }
+
+void TScriptedDialogs::ExpectPassword(const QString& password)
+{
+    m_passwords.enqueue(password);
+}
+
+bool TScriptedDialogs::Password(QWidget*, const Dialogs::TMessage& message, QString* password)
+{
+    passwordBoxes.append(message);
+    if (m_passwords.isEmpty()) {
+        const QByteArray what = "Unexpected password box: " + message.text.toUtf8();
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+        return false;
+    }
+    *password = m_passwords.dequeue();
+    return !password->isNull();
+}

@@ -159,14 +159,17 @@ private slots:
 
     void unreachableServerIsNamed()
     {
-        // Nothing listens on port 1; the message names the server the settings gave.
+        // Nothing listens on port 1; the message names the host and port the settings gave.
         TDatabaseFile db;
-        db.SetServer({u"127.0.0.1"_s, 1, u"tq5test"_s, u"tq5"_s, u"disable"_s, {}});
+        db.SetServer({u"127.0.0.1"_s, 1, u"tq5test"_s, u"tq5"_s, u"disable"_s, {}, {}});
         try {
             db.Open();
             QFAIL("connected to a server that is not there");
-        } catch (const TError& e) {
-            QVERIFY2(e.message().contains(u"'127.0.0.1:1/tq5test'"_s), qPrintable(e.message()));
+        } catch (const TServerError& e) {
+            QCOMPARE(e.kind, TServerError::Unreachable);
+            QCOMPARE(e.entry(), u"MsgServerUnreachable"_s);
+            QCOMPARE(e.args(), (QStringList{u"127.0.0.1"_s, u"1"_s}));
+            QVERIFY2(e.message().contains(u"127.0.0.1"_s), qPrintable(e.message()));
         }
         QVERIFY(!db.Connected());
     }
