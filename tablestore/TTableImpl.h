@@ -116,6 +116,7 @@ struct TTable::TImpl
         QLocate,
         QHasRowId,
         QInsert,
+        QInsertUnlessPresent,
         QUpdate,
         QDelete,
         QFill
