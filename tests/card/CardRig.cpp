@@ -2,6 +2,7 @@
 
 #include "shell/uGlobal.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,11 @@ TCardRig::TCardRig()
     Platform::SetClock(&clock);
     DataDrive = u'E';
     NoProt = false;
-    db.OpenOrCreate(dir.path() + u"/TQ5Report.DB"_s);
+    // The database on the run's test server when there is one, else the file in the folder.
+    if (const TServerAddress server = FreshServerSchema(); server.IsSet())
+        db.OpenServer(server);
+    else
+        db.OpenOrCreate(dir.path() + u"/TQ5Report.DB"_s);
     host.database = &db;
     host.report = &report;
     host.importer = &importer;
@@ -123,6 +128,19 @@ int TCardRig::Count(const QString& table)
 
 QString TCardRig::IntegrityCheck()
 {
+    if (db.Database->OnServer()) {
+        // The server keeps its pages whole itself: what is checked is that every reading has its
+        // test and every test its customer.
+        const QList<QByteArray> orphans = ServerRow(
+            db.Database->Server(),
+            "SELECT (SELECT count(*) FROM \"MessdatenTable\" d WHERE NOT EXISTS (SELECT 1 FROM "
+            "\"MessungenTable\" m WHERE m.\"MESSUNGENID\" = d.\"MESSDATENID\")), (SELECT count(*) FROM "
+            "\"MessungenTable\" m WHERE NOT EXISTS (SELECT 1 FROM \"KundenTable\" k WHERE k.\"KUNDENID\" = "
+            "m.\"MKUNDENID\"))");
+        if (orphans == QList<QByteArray>{"0", "0"})
+            return u"ok"_s;
+        return u"readings without test, tests without customer: "_s + QString::fromUtf8(orphans.join(", "));
+    }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db.Database->Handle(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
         return u"prepare failed"_s;
