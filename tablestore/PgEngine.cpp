@@ -382,6 +382,9 @@ PGconn* Connect(const TServerAddress& address, bool withSchema)
         PQfinish(conn);
         throw TError(u"Cannot connect to database server '%1' (%2)"_s.arg(address.Display(), why));
     }
+    // The server's notices ("already exists, skipping") are no errors: they are not written out.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     return conn;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/TError.h"
 #include "shell/uGlobal.h"
 #include "store/TDatabase.h"
+#include "tests/common/TestServer.h"
 
 #include <atomic>
 #include <cstdio>
@@ -65,27 +66,6 @@ void WriteCard(const QString& card, int firstCustomer, int files)
     }
 }
 
-TServerAddress ReadServer(const QString& path)
-{
-    TServerAddress server;
-    QFile in(path);
-    if (path.isEmpty() || !in.open(QIODevice::ReadOnly))
-        return server;
-    for (const QByteArray& pair : in.readAll().trimmed().split(' ')) {
-        const QByteArray key = pair.left(pair.indexOf('=')), value = pair.mid(pair.indexOf('=') + 1);
-        if (key == "host")
-            server.host = QString::fromUtf8(value);
-        else if (key == "port")
-            server.port = value.toInt();
-        else if (key == "user")
-            server.user = QString::fromUtf8(value);
-        else if (key == "dbname")
-            server.database = QString::fromUtf8(value);
-    }
-    server.sslMode = u"disable"_s;
-    return server;
-}
-
 PGconn* Connect(const TServerAddress& server, bool withSchema)
 {
     QByteArray info = "host=" + server.host.toUtf8() + " port=" + QByteArray::number(server.port) +
@@ -99,6 +79,8 @@ PGconn* Connect(const TServerAddress& server, bool withSchema)
         std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(conn));
         std::exit(1);
     }
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     return conn;
 }
 
@@ -283,8 +265,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString serverFile = args.size() > 1 ? args[1] : qEnvironmentVariable("TQ5_TEST_SERVER");
-    const TServerAddress server = ReadServer(serverFile);
+    if (args.size() > 1)
+        qputenv("TQ5_TEST_SERVER", args[1].toLocal8Bit());
+    const TServerAddress server = TestServer();
     if (!server.IsSet()) {
         std::printf("bench_server: no server given (a file of libpq parameters as argument or in "
                     "TQ5_TEST_SERVER); nothing measured\n");

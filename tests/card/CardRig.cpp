@@ -131,15 +131,8 @@ QString TCardRig::IntegrityCheck()
     if (db.Database->OnServer()) {
         // The server keeps its pages whole itself: what is checked is that every reading has its
         // test and every test its customer.
-        const QList<QByteArray> orphans = ServerRow(
-            db.Database->Server(),
-            "SELECT (SELECT count(*) FROM \"MessdatenTable\" d WHERE NOT EXISTS (SELECT 1 FROM "
-            "\"MessungenTable\" m WHERE m.\"MESSUNGENID\" = d.\"MESSDATENID\")), (SELECT count(*) FROM "
-            "\"MessungenTable\" m WHERE NOT EXISTS (SELECT 1 FROM \"KundenTable\" k WHERE k.\"KUNDENID\" = "
-            "m.\"MKUNDENID\"))");
-        if (orphans == QList<QByteArray>{"0", "0"})
-            return u"ok"_s;
-        return u"readings without test, tests without customer: "_s + QString::fromUtf8(orphans.join(", "));
+        const QString orphans = ServerOrphans(db.Database->Server());
+        return orphans.isEmpty() ? u"ok"_s : u"readings without test, tests without customer: "_s + orphans;
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db.Database->Handle(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)

@@ -67,3 +67,16 @@ QList<QByteArray> ServerRow(const TServerAddress& server, const QByteArray& sql)
 #endif
     return values;
 }
+
+QString ServerOrphans(const TServerAddress& server)
+{
+    const QList<QByteArray> orphans = ServerRow(
+        server,
+        "SELECT (SELECT count(*) FROM \"MessdatenTable\" d WHERE NOT EXISTS (SELECT 1 FROM "
+        "\"MessungenTable\" m WHERE m.\"MESSUNGENID\" = d.\"MESSDATENID\")), (SELECT count(*) FROM "
+        "\"MessungenTable\" m WHERE NOT EXISTS (SELECT 1 FROM \"KundenTable\" k WHERE k.\"KUNDENID\" = "
+        "m.\"MKUNDENID\"))");
+    if (orphans == QList<QByteArray>{"0", "0"})
+        return {};
+    return orphans.isEmpty() ? u"the query failed"_s : QString::fromUtf8(orphans.join(", "));
+}

@@ -17,3 +17,6 @@ TServerAddress FreshServerSchema();
 // The first row of a query of our own run on the server past the store, in the address's schema,
 // each value as its text; empty (with a warning) when it fails.
 QList<QByteArray> ServerRow(const TServerAddress& server, const QByteArray& sql);
+// The program's tables on the server: readings without their test and tests without their
+// customer, as "<readings>, <tests>"; empty when there are none.
+QString ServerOrphans(const TServerAddress& server);

@@ -149,15 +149,8 @@ QString IntegrityProblem(TDatabase& db)
     if (db.Database->OnServer()) {
         // The server keeps its pages whole itself: every reading must have its test, every test
         // its customer.
-        const QList<QByteArray> orphans = ServerRow(
-            db.Database->Server(),
-            "SELECT (SELECT count(*) FROM \"MessdatenTable\" d WHERE NOT EXISTS (SELECT 1 FROM "
-            "\"MessungenTable\" m WHERE m.\"MESSUNGENID\" = d.\"MESSDATENID\")) + (SELECT count(*) FROM "
-            "\"MessungenTable\" m WHERE NOT EXISTS (SELECT 1 FROM \"KundenTable\" k WHERE k.\"KUNDENID\" = "
-            "m.\"MKUNDENID\"))");
-        return orphans.value(0) == "0"
-                   ? QString()
-                   : u"rows without their test or customer: "_s + QString::fromUtf8(orphans.value(0));
+        const QString orphans = ServerOrphans(db.Database->Server());
+        return orphans.isEmpty() ? QString() : u"readings without test, tests without customer: "_s + orphans;
     }
     const QByteArray verdict =
         StoreSql::QueryText(db.Database->Handle(), "PRAGMA integrity_check", db.Database->FileName());
