@@ -53,6 +53,8 @@ QList<QByteArray> ServerRow(const TServerAddress& server, const QByteArray& sql)
         " user=" + server.user.toUtf8() + " dbname=" + server.database.toUtf8() +
         (server.schema.isEmpty() ? QByteArray() : " options=-csearch_path=" + server.schema.toUtf8());
     PGconn* conn = PQconnectdb(info.constData());
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(conn, sql.constData());
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
         for (int i = 0; i < PQnfields(r); ++i)
