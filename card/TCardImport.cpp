@@ -129,25 +129,111 @@ void TCardImport::ProcessEvents()
     m_pump.start();
 }
 
+namespace {
+
+// Sets the fields of a row that is there already from the file. Another desk importing the same
+// card may have stored them a moment before: its row, as it now stands, takes them again.
+template <typename F> void Rewrite(TTable& table, F&& fill)
+{
+    for (int attempt = 1;; ++attempt) {
+        table.Edit();
+        try {
+            fill();
+            table.Post();
+            return;
+        } catch (const TRowChangedElsewhere&) {
+            if (attempt == 3)
+                throw;
+        } catch (...) {
+            if (table.State() != TDataSetState::Browse)
+                table.Cancel();
+            throw;
+        }
+    }
+}
+
+} // namespace
+
 void TCardImport::StoreCustomer(const TKunde& kunde)
 {
     // The store keeps at most 20 characters of KN: look for what it would have kept.
     const int knSize = m_kunden->FieldByName(u"KN"_s).Size();
     const QString kn = knSize > 0 ? kunde.KN.left(knSize) : kunde.KN;
-    if (m_kunden->Locate(u"KN"_s, kn, true)) {
-        WriteProtocol(Msg(u"Label11"_s) + u" : "_s + m_kunden->FieldByName(u"KN"_s).AsString() + u' ' +
-                      m_kunden->FieldByName(u"K1"_s).AsString());
-        m_kunden->Edit();
-    } else {
+    // The customer's fields are named as its keys.
+    auto fill = [&] {
+        for (const TCardKey& key : CardKeys())
+            if (key.customerField)
+                m_kunden->FieldByName(key.Name().toString()).SetAsString(kunde.*key.customerField);
+    };
+    // Where several desks add customers at once, a unique key on the number decides as the customer
+    // goes in; the local file, which this program holds alone, is looked through first.
+    if (const QString unique = m_kunden->UniqueIndexOver({u"KN"_s}); !unique.isEmpty()) {
+        m_kunden->Append();
+        try {
+            fill();
+        } catch (...) {
+            m_kunden->Cancel();
+            throw;
+        }
+        if (m_kunden->PostUnlessPresent(unique)) {
+            ++KundenNeu;
+            WriteProtocol(Msg(u"Label12"_s) + u" : "_s + kunde.KN + u' ' + kunde.K1);
+            return;
+        }
+        if (!m_kunden->Locate(u"KN"_s, kn, true))
+            throw TError(u"Customer '%1' is neither stored nor new"_s.arg(kn));
+    } else if (!m_kunden->Locate(u"KN"_s, kn, true)) {
         m_kunden->Append();
         ++KundenNeu;
         WriteProtocol(Msg(u"Label12"_s) + u" : "_s + kunde.KN + u' ' + kunde.K1);
+        fill();
+        m_kunden->Post();
+        return;
     }
-    // The customer's fields are named as its keys.
-    for (const TCardKey& key : CardKeys())
-        if (key.customerField)
-            m_kunden->FieldByName(key.Name().toString()).SetAsString(kunde.*key.customerField);
-    m_kunden->Post();
+    WriteProtocol(Msg(u"Label11"_s) + u" : "_s + m_kunden->FieldByName(u"KN"_s).AsString() + u' ' +
+                  m_kunden->FieldByName(u"K1"_s).AsString());
+    Rewrite(*m_kunden, fill);
+}
+
+bool TCardImport::FindTest(QDate sd, QTime su)
+{
+    TField& fSD = m_messungen->FieldByName(u"SD"_s);
+    TField& fSU = m_messungen->FieldByName(u"SU"_s);
+    for (m_messungen->First(); !m_messungen->Eof(); m_messungen->Next())
+        if (fSD.AsDate() == sd && fSU.AsTime() == su)
+            return true;
+    return false;
+}
+
+void TCardImport::SetTestFields(const TMessung& messung, QDate sd, QTime su)
+{
+    // The test's fields are named as its keys; MTNR holds the number of MT.
+    for (const TCardKey& key : CardKeys()) {
+        if (!key.testField)
+            continue;
+        TField& field = m_messungen->FieldByName(key.Name().toString());
+        switch (key.conversion) {
+        case TCardConversion::TestType:
+            field.SetAsString(TestTypeName(messung.*key.testField));
+            m_messungen->FieldByName(u"MTNR"_s).SetAsInteger(messung.MTNR);
+            break;
+        case TCardConversion::Date:
+            if (sd.isValid())
+                field.SetAsDate(sd);
+            else
+                field.Clear();
+            break;
+        case TCardConversion::Time:
+            if (su.isValid())
+                field.SetAsTime(su);
+            else
+                field.Clear();
+            break;
+        default:
+            field.SetAsString(messung.*key.testField);
+            break;
+        }
+    }
 }
 
 bool TCardImport::StoreMeasurement(const TMessung& messung)
@@ -155,73 +241,55 @@ bool TCardImport::StoreMeasurement(const TMessung& messung)
     const QDate sd = messung.SD.isEmpty() ? QDate() : StrToCardDate(messung.SD);
     const QTime su = messung.SU.isEmpty() ? QTime() : StrToTime(messung.SU);
 
-    // Present: the current customer has a test with this start date and time.
-    bool present = false;
-    TField& fSD = m_messungen->FieldByName(u"SD"_s);
-    TField& fSU = m_messungen->FieldByName(u"SU"_s);
-    for (m_messungen->First(); !m_messungen->Eof(); m_messungen->Next()) {
-        if (fSD.AsDate() == sd && fSU.AsTime() == su) {
-            present = true;
-            break;
-        }
-    }
+    // A test is the same when its customer has one with this start date and time. Where several
+    // desks add tests at once a unique key on these decides as the test goes in; the local file,
+    // which this program holds alone, is looked through first.
+    const QString unique = m_messungen->UniqueIndexOver({m_messungen->DetailFields(), u"SD"_s, u"SU"_s});
+    bool present = unique.isEmpty() && FindTest(sd, su);
 
     TDatabaseFile* db = m_messungen->Database();
-    if (present) {
-        WriteProtocol(Msg(u"Label28"_s) + u' ' + messung.SD + u' ' + messung.SU);
-        m_messungen->Edit();
-    } else {
+    if (!present) {
         // The test and its readings go in together or not at all.
         db->StartTransaction();
+        bool counted = false;
         try {
             m_messungen->Append();
+            if (unique.isEmpty()) {
+                ++MessungenNeu;
+                counted = true;
+                WriteProtocol(Msg(u"Label29"_s) + u' ' + messung.SD + u' ' + messung.SU);
+                SetTestFields(messung, sd, su);
+                m_messungen->Post();
+            } else {
+                SetTestFields(messung, sd, su);
+                // Present after all: stored before, or by another desk a moment ago (whose
+                // transaction the insertion waited for).
+                present = !m_messungen->PostUnlessPresent(unique);
+                if (!present) {
+                    ++MessungenNeu;
+                    counted = true;
+                    WriteProtocol(Msg(u"Label29"_s) + u' ' + messung.SD + u' ' + messung.SU);
+                }
+            }
         } catch (...) {
-            db->Rollback();
+            if (m_messungen->State() != TDataSetState::Browse)
+                m_messungen->Cancel();
+            if (counted)
+                --MessungenNeu;
+            m_dropped = messung.SD + u' ' + messung.SU;
+            if (db->InTransaction())
+                db->Rollback();
             throw;
         }
-        ++MessungenNeu;
-        WriteProtocol(Msg(u"Label29"_s) + u' ' + messung.SD + u' ' + messung.SU);
+        if (!present)
+            return true;
+        db->Rollback();
+        if (!FindTest(sd, su))
+            throw TError(u"Test %1 %2 is neither stored nor new"_s.arg(messung.SD, messung.SU));
     }
-    try {
-        // The test's fields are named as its keys; MTNR holds the number of MT.
-        for (const TCardKey& key : CardKeys()) {
-            if (!key.testField)
-                continue;
-            TField& field = m_messungen->FieldByName(key.Name().toString());
-            switch (key.conversion) {
-            case TCardConversion::TestType:
-                field.SetAsString(TestTypeName(messung.*key.testField));
-                m_messungen->FieldByName(u"MTNR"_s).SetAsInteger(messung.MTNR);
-                break;
-            case TCardConversion::Date:
-                if (sd.isValid())
-                    field.SetAsDate(sd);
-                else
-                    field.Clear();
-                break;
-            case TCardConversion::Time:
-                if (su.isValid())
-                    field.SetAsTime(su);
-                else
-                    field.Clear();
-                break;
-            default:
-                field.SetAsString(messung.*key.testField);
-                break;
-            }
-        }
-        m_messungen->Post();
-    } catch (...) {
-        if (m_messungen->State() != TDataSetState::Browse)
-            m_messungen->Cancel();
-        if (!present) {
-            --MessungenNeu;
-            m_dropped = messung.SD + u' ' + messung.SU;
-            db->Rollback();
-        }
-        throw;
-    }
-    return !present;
+    WriteProtocol(Msg(u"Label28"_s) + u' ' + messung.SD + u' ' + messung.SU);
+    Rewrite(*m_messungen, [&] { SetTestFields(messung, sd, su); });
+    return false;
 }
 
 bool TCardImport::ReadingsOpen() const

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTime>
 
 class TTable;
 
@@ -72,6 +74,10 @@ public:
 
 private:
     void HandleLine(const QString& line);
+    // Makes the current customer's test with this start date and time the current test; false
+    // when it has none.
+    bool FindTest(QDate sd, QTime su);
+    void SetTestFields(const TMessung& messung, QDate sd, QTime su);
     void FinishFile();
     // True when the customers table has a current customer to attach tests to.
     bool HasCurrentCustomer() const;

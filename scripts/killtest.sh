@@ -4,7 +4,8 @@
 #
 #   scripts/killtest.sh [kills] [operation...]
 #
-# kills: per operation (default 20); operations: import, create, repair (default all three).
+# kills: per operation (default 20); operations: import, create, repair (default all three). The
+# import is killed a second time into a throw-away PostgreSQL server.
 # Each ends with "N passed, M failed"; the script fails when any kill was not survived.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +21,18 @@ status=0
 for op in "${operations[@]}"; do
   build/tests/killtest/tq5_killtest random "$op" "$kills" || status=1
 done
+# The import once more into a throw-away PostgreSQL server: a desk killed during an import must
+# leave no partial test on the server. Stopped at the end, also after a failure.
+pgbin=/usr/lib/postgresql/15/bin
+if [[ " ${operations[*]} " == *" import "* ]]; then
+  if [ -x "$pgbin/pg_ctl" ]; then
+    state=build/pgserver-killtest
+    trap 'bash cmake/pg-server.sh stop "$state" "$pgbin"' EXIT
+    bash cmake/pg-server.sh start "$state" "$pgbin"
+    TQ5_TEST_SERVER=$PWD/$state/address build/tests/killtest/tq5_killtest random import "$kills" || status=1
+  else
+    echo "import on the server: no PostgreSQL server programs in $pgbin (scripts/deps.sh installs them)"
+    status=1
+  fi
+fi
 exit $status

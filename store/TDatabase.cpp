@@ -121,6 +121,15 @@ QList<TTableDef> TDatabase::FirstSchema()
     return schema;
 }
 
+QList<TTableDef> TDatabase::ServerSchema()
+{
+    QList<TTableDef> schema = Schema();
+    schema[0].indexes.append(
+        Index(CustomerKey, {u"KN"_s}, TIndexOption::Unique | TIndexOption::CaseInsensitive));
+    schema[1].indexes.append(Index(TestKey, {u"MKUNDENID"_s, u"SD"_s, u"SU"_s}, TIndexOption::Unique));
+    return schema;
+}
+
 void TDatabase::AddLaterFields()
 {
     const TTableDef have = Database->TableDefinition(u"MessungenTable"_s);
@@ -297,6 +306,41 @@ void TDatabase::OpenTables(const QString& path)
         if (!Database->NeedsRepair())
             AddLaterFields();
     }
+    OpenLinkedTables();
+}
+
+void TDatabase::OpenServer(const TServerAddress& server)
+{
+    CloseTables();
+    Database->SetDatabaseName(DatabaseName);
+    Database->SetServer(server);
+    const QList<TTableDef> schema = ServerSchema();
+    if (!Database->Connected()) {
+        // A database without the tables gets them, all three in one transaction.
+        Database->SetSchema({});
+        try {
+            Database->CreateDatabaseFile();
+            Database->Open();
+            if (!Database->TableExists(schema[0].name)) {
+                Database->StartTransaction();
+                for (const TTableDef& def : schema)
+                    Database->CreateTable(def);
+                Database->Commit();
+            }
+            Database->Close();
+        } catch (...) {
+            Database->Close();
+            Database->SetSchema(schema);
+            throw;
+        }
+        Database->SetSchema(schema);
+        Database->Open();
+    }
+    OpenLinkedTables();
+}
+
+void TDatabase::OpenLinkedTables()
+{
     SetDueIntervals(ReadDueIntervals(GetSettingsFileName()));
     // A file without the program's tables and fields has been told to need a repair; the tables
     // stay closed until it has had one.

@@ -53,6 +53,10 @@ public:
     void CloseTables();
     // Creates the file when it is missing, then opens the tables (the window's start step).
     void OpenOrCreate(const QString& path);
+    // Opens the database on a server instead of the file, making the three tables where there are
+    // none, and the tables as OpenTables does. Throws TError naming the server when it cannot be
+    // reached.
+    void OpenServer(const TServerAddress& server);
 
     // Run besides the signal NeedRepair when the file is found damaged; nothing by default. The store
     // shows no message of its own: the window that opened it tells the user.
@@ -75,6 +79,14 @@ public:
     static QList<TTableDef> Schema();
     // The same as the first version of the program made them, without the fields added since.
     static QList<TTableDef> FirstSchema();
+    // The tables on a server: several desks add to them at once, so a unique key holds each customer
+    // (by number, letter case aside) and each test (customer, start date and time) once. The local
+    // file, which one program holds alone, has no such keys: a file of an earlier version may hold a
+    // customer number twice.
+    static QList<TTableDef> ServerSchema();
+    // The names of those keys.
+    static inline const QString CustomerKey = QStringLiteral("UKN");
+    static inline const QString TestKey = QStringLiteral("UTEST");
 
     // Due-date intervals in months per test type number (see DueDates.h); a test added with a type
     // that has one falls due so long after its date. Read from the settings file on opening.
@@ -92,6 +104,7 @@ signals:
 
 private:
     void DefineTables();
+    void OpenLinkedTables();
     void AddLaterFields();
     void FillDueFromInterval(TField* field);
     TServerAddress m_server;

@@ -437,8 +437,12 @@ PGconn* Connect(const TServerAddress& address, bool withSchema)
         if (status != CONNECTION_STARTED && status != CONNECTION_BAD && status != CONNECTION_NEEDED)
             reached = true;
     }
-    if (!timedOut && PQstatus(conn) == CONNECTION_OK)
+    if (!timedOut && PQstatus(conn) == CONNECTION_OK) {
+        // The server's notices ("already exists, skipping") are no errors: they are not written out.
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
         return conn;
+    }
     const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const bool needsPassword = PQconnectionNeedsPassword(conn);
     const QString who = address.user.isEmpty() ? QString::fromUtf8(PQuser(conn)) : address.user;
@@ -561,6 +565,12 @@ QByteArray TPgEngine::VersionColumn() const
     return Quote(QString::fromLatin1(VersionName));
 }
 
+QByteArray TPgEngine::KeyTerm(const QByteArray& column, bool noCase) const
+{
+    // A unique key without regard to letter case knows it beyond ASCII too, as SameNoCase does.
+    return noCase ? "lower(" + column + "::text COLLATE \"default\")" : column;
+}
+
 std::unique_ptr<TStatement> TPgEngine::Prepare(const QByteArray& sql)
 {
     return std::make_unique<TPgStatement>(*this, sql);
@@ -676,7 +686,7 @@ TTableDef TPgEngine::ReadTableDef(const QString& table)
         for (const QByteArray& f : flags)
             allDesc = allDesc && (f.toInt() & 1);
         for (const QString& column : QString::fromUtf8(PQgetvalue(r.r, i, 4)).split(QChar(0x1f))) {
-            anyNoCase = anyNoCase || column.startsWith(u"upper("_s);
+            anyNoCase = anyNoCase || column.startsWith(u"upper("_s) || column.startsWith(u"lower("_s);
             QString field = column;
             for (auto m = quoted.globalMatch(column); m.hasNext();) {
                 const auto match = m.next();
@@ -684,7 +694,8 @@ TTableDef TPgEngine::ReadTableDef(const QString& table)
                     field = match.captured(1).replace(u"\"\""_s, u"\""_s);
                     break;
                 }
-                if (match.captured(2) != u"upper"_s && match.captured(2) != u"text"_s) {
+                if (match.captured(2) != u"upper"_s && match.captured(2) != u"lower"_s &&
+                    match.captured(2) != u"text"_s) {
                     field = match.captured(2);
                     break;
                 }
@@ -753,11 +764,15 @@ QList<QByteArray> TPgEngine::CreateTableSql(const TTableDef& def)
             QByteArray("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + name + " ON " + table + " (";
         for (int i = 0; i < index.fields.size(); ++i) {
             const QByteArray column = Quote(index.fields[i]);
-            create += (i ? ", " : "") +
-                      OrderTerm(index.options & TIndexOption::CaseInsensitive ? NoCaseColumn(column) : column,
-                                bool(index.options & TIndexOption::Descending));
+            const bool noCase = index.options & TIndexOption::CaseInsensitive;
+            create +=
+                (i ? ", " : "") + OrderTerm(index.options & TIndexOption::Unique ? KeyTerm(column, noCase)
+                                            : noCase                             ? NoCaseColumn(column)
+                                                                                 : column,
+                                            bool(index.options & TIndexOption::Descending));
         }
-        all.append(create + ')');
+        // A key takes an empty value as a value like any other, as the store's comparisons do.
+        all.append(create + (index.options & TIndexOption::Unique ? ") NULLS NOT DISTINCT" : ")"));
         if (index.options & TIndexOption::Primary)
             all.append("COMMENT ON INDEX " + name + " IS 'primary'");
     }

@@ -43,6 +43,7 @@ public:
     QByteArray False() const override;
     QByteArray Returning(const QByteArray& rowId) const override;
     QByteArray VersionColumn() const override;
+    QByteArray KeyTerm(const QByteArray& column, bool noCase) const override;
 
     std::unique_ptr<TStatement> Prepare(const QByteArray& sql) override;
     void Exec(const char* sql) override;

@@ -99,7 +99,10 @@ public:
         const int rc = sqlite3_step(m_st);
         if (rc != SQLITE_DONE)
             m_engine.Fail(rc);
-        return sqlite3_last_insert_rowid(m_engine.SqliteHandle());
+        // An insertion that added nothing (its key was present) gives no row id.
+        return sqlite3_changes(m_engine.SqliteHandle()) > 0
+                   ? sqlite3_last_insert_rowid(m_engine.SqliteHandle())
+                   : 0;
     }
 
     int ForEach(const std::vector<TBind>& binds, const std::function<bool(const TResultRow&)>& each) override

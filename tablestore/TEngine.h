@@ -84,6 +84,19 @@ public:
     virtual QByteArray False() const = 0;
     // What follows an INSERT for Run to give the new row's id.
     virtual QByteArray Returning(const QByteArray& rowId) const = 0;
+    // A field's term in a unique index, as the index is made and as a key names it: without regard
+    // to letter case the key compares as SameNoCase does.
+    virtual QByteArray KeyTerm(const QByteArray& column, bool noCase) const
+    {
+        return noCase ? NoCaseColumn(column) : column;
+    }
+    // What follows the VALUES of an INSERT so that a row whose key (the terms of a unique index, as
+    // the index names them) some row holds already is not added; Run gives 0 then. A row another
+    // connection is adding with that key and has not committed yet is waited for.
+    virtual QByteArray UnlessPresent(const QByteArray& keyTerms) const
+    {
+        return " ON CONFLICT (" + keyTerms + ") DO NOTHING";
+    }
     // The hidden column that counts the changes of a row, where several connections may change
     // it at once; empty where one connection holds the database alone. A full read gives it after
     // the fields (TRows::versions); a change of a row names the count it read.

@@ -722,6 +722,33 @@ void TTable::Edit()
 
 void TTable::Post()
 {
+    PostRow(nullptr);
+}
+
+QString TTable::UniqueIndexOver(const QStringList& fields) const
+{
+    for (const TIndexDef& index : d->indexDefs)
+        if ((index.options & TIndexOption::Unique) && !(index.options & TIndexOption::Primary) &&
+            index.fields.join(u';').compare(fields.join(u';'), Qt::CaseInsensitive) == 0)
+            return index.name;
+    return {};
+}
+
+bool TTable::PostUnlessPresent(const QString& uniqueIndex)
+{
+    d->CheckActive();
+    for (const TIndexDef& index : d->indexDefs)
+        if (index.name.compare(uniqueIndex, Qt::CaseInsensitive) == 0 &&
+            (index.options & TIndexOption::Unique)) {
+            if (d->state != TDataSetState::Insert)
+                throw TError(u"%1Dataset not in insert mode"_s.arg(d->Prefix()));
+            return PostRow(&index);
+        }
+    throw TError(u"%1Index '%2' not found"_s.arg(d->Prefix(), uniqueIndex));
+}
+
+bool TTable::PostRow(const TIndexDef* key)
+{
     d->CheckActive();
     const bool inserting = d->state == TDataSetState::Insert;
     if (!inserting && d->state != TDataSetState::Edit)
@@ -737,7 +764,7 @@ void TTable::Post()
     if (!inserting && !d->modified) {
         d->buf.clear();
         d->SetState(TDataSetState::Browse);
-        return;
+        return true;
     }
     // The row as the file will hold it; it becomes the current row once it is stored.
     TRows& next = d->postRow;
@@ -753,9 +780,21 @@ void TTable::Post()
         for (int c = 0; c < d->Columns(); ++c)
             if (next.Cell(0, c).kind == TCell::Null)
                 nulls |= 1u << c;
+    // The key's terms as its index names them: the engine finds the index by them.
+    QByteArray unlessPresent;
+    if (key) {
+        QByteArray terms;
+        for (const QString& f : key->fields) {
+            const QByteArray column = Quote(f);
+            terms += (terms.isEmpty() ? "" : ", ") +
+                     d->Engine().KeyTerm(column, bool(key->options & TIndexOption::CaseInsensitive));
+        }
+        unlessPresent = d->Engine().UnlessPresent(terms);
+    }
     TStatement* st;
     if (byMask) {
-        st = d->Stmt(TImpl::Key(TImpl::QInsert, nulls), [&] {
+        const quint64 keyNumber = key ? quint64(key - d->indexDefs.constData()) : 0;
+        st = d->Stmt(TImpl::Key(key ? TImpl::QInsertUnlessPresent : TImpl::QInsert, nulls, keyNumber), [&] {
             QByteArray names, marks;
             for (int c = 0; c < d->Columns(); ++c) {
                 if (nulls & (1u << c))
@@ -765,10 +804,13 @@ void TTable::Post()
             }
             const QByteArray returning = d->Engine().Returning(d->rowIdSql);
             if (names.isEmpty())
-                return "INSERT INTO " + d->qtable + " DEFAULT VALUES" + returning;
-            return "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")" + returning;
+                return "INSERT INTO " + d->qtable + " DEFAULT VALUES" + unlessPresent + returning;
+            return "INSERT INTO " + d->qtable + " (" + names + ") VALUES (" + marks + ")" + unlessPresent +
+                   returning;
         });
     } else {
+        if (key)
+            throw TError(u"%1A table of more than 32 fields takes no key at insertion"_s.arg(d->Prefix()));
         st = inserting ? d->Stmt(TImpl::Key(TImpl::QInsert, 0, 1), [&] { return d->insertSql; })
                        : d->Stmt(TImpl::Key(TImpl::QUpdate), [&] { return d->updateSql; });
     }
@@ -794,6 +836,10 @@ void TTable::Post()
     const qint64 newId = st->Run(binds);
     if (!inserting && versioned && newId == 0)
         d->ChangedElsewhere();
+    if (key && newId == 0) {
+        Cancel();
+        return false;
+    }
     const qint64 rowId = inserting ? newId : d->cur.ids[0];
     next.ids[0] = rowId;
     if (versioned)
@@ -821,6 +867,7 @@ void TTable::Post()
     d->SetState(TDataSetState::Browse);
     emit AfterPost();
     d->EmitRows();
+    return true;
 }
 
 void TTable::TImpl::ChangedElsewhere()
@@ -846,8 +893,9 @@ void TTable::TImpl::ChangedElsewhere()
     RereadCurrent();
     EmitRows();
     if (exists)
-        throw TError(u"%1The row was changed at another desk (%2); it is shown as it now stands"_s.arg(
-            Prefix(), changed.join(u", "_s)));
+        throw TRowChangedElsewhere(
+            u"%1The row was changed at another desk (%2); it is shown as it now stands"_s.arg(
+                Prefix(), changed.join(u", "_s)));
     throw TError(u"%1The row was deleted at another desk"_s.arg(Prefix()));
 }
 

@@ -59,6 +59,14 @@ struct TBookmark
     friend bool operator==(const TBookmark&, const TBookmark&) = default;
 };
 
+// A change of a row refused because another connection changed the row since it was read; the
+// cursor shows the row as it now stands.
+class TRowChangedElsewhere : public TError
+{
+public:
+    using TError::TError;
+};
+
 // A cursor over one table of a database file: the rows in the order of the chosen index (or in the
 // order they were added), optionally only those linked to the current row of a master table.
 // Rows are fetched in windows around the current row, so a table of millions of rows opens,
@@ -149,6 +157,15 @@ public:
     void Insert(); // the same; rows always join at the end of their order
     void Edit();   // on an empty set the same as Append
     void Post();
+    // A unique index (not the primary one) over exactly these fields, in this order; empty when the
+    // table has none.
+    QString UniqueIndexOver(const QStringList& fields) const;
+    // Posts the row being added unless a row holding the same values in the fields of the unique
+    // index named is there already: then the addition is cancelled and false returned. The index
+    // decides as the row goes in, so that connections adding the same row at once store it once
+    // (the later one waits for the transaction of the earlier one and finds its row). On a server
+    // two empty values of a key are the same; the local file takes them as different.
+    bool PostUnlessPresent(const QString& uniqueIndex);
     void Cancel();
     void Delete();         // the current row; the row after it becomes current (or the one before)
     bool Modified() const; // a field was set since Edit/Append
@@ -200,6 +217,8 @@ private:
     friend class TDatabaseFile;
     friend class TBulkAppender;
     void DatabaseGone();
+    // Post; an insertion with a key is not made when the key is present (false then).
+    bool PostRow(const TIndexDef* key);
     void SetOrder(const QString& indexName, const QString& fieldNames);
     struct TImpl;
     std::unique_ptr<TImpl> d;

@@ -119,6 +119,7 @@ struct TTable::TImpl
         QLocate,
         QHasRowId,
         QInsert,
+        QInsertUnlessPresent,
         QUpdate,
         QDelete,
         QFill

@@ -2,6 +2,7 @@
 
 #include "shell/uGlobal.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,11 @@ TCardRig::TCardRig()
     Platform::SetClock(&clock);
     DataDrive = u'E';
     NoProt = false;
-    db.OpenOrCreate(dir.path() + u"/TQ5Report.DB"_s);
+    // The database on the run's test server when there is one, else the file in the folder.
+    if (const TServerAddress server = FreshServerSchema(); server.IsSet())
+        db.OpenServer(server);
+    else
+        db.OpenOrCreate(dir.path() + u"/TQ5Report.DB"_s);
     host.database = &db;
     host.report = &report;
     host.importer = &importer;
@@ -133,6 +138,12 @@ int TCardRig::Count(const QString& table)
 
 QString TCardRig::IntegrityCheck()
 {
+    if (db.Database->OnServer()) {
+        // The server keeps its pages whole itself: what is checked is that every reading has its
+        // test and every test its customer.
+        const QString orphans = ServerOrphans(db.Database->Server());
+        return orphans.isEmpty() ? u"ok"_s : u"readings without test, tests without customer: "_s + orphans;
+    }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db.Database->Handle(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
         return u"prepare failed"_s;

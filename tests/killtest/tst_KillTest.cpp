@@ -1,4 +1,5 @@
 #include "tests/common/TestMain.h"
+#include "tests/common/TestServer.h"
 #include "tests/killtest/rig/KillRig.h"
 
 #include <QTemporaryDir>
@@ -16,15 +17,25 @@ private slots:
     void workKilledLeavesAUsableFile_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::newRow("import") << int(TOperation::Import);
-        QTest::newRow("create") << int(TOperation::Create);
-        QTest::newRow("repair") << int(TOperation::Repair);
+        QTest::addColumn<bool>("onServer");
+        // With a test server the import goes into it (a desk killed there must leave no partial test
+        // on the server); creation and repair are about the local file alone.
+        if (TestServer().IsSet()) {
+            QTest::newRow("import on the server") << int(TOperation::Import) << true;
+            return;
+        }
+        QTest::newRow("import") << int(TOperation::Import) << false;
+        QTest::newRow("create") << int(TOperation::Create) << false;
+        QTest::newRow("repair") << int(TOperation::Repair) << false;
     }
     void workKilledLeavesAUsableFile()
     {
         QFETCH(int, operation);
+        QFETCH(bool, onServer);
         QTemporaryDir folder;
         TKillRun run(QStringLiteral(TQ5_KILLTEST_HELPER), TOperation(operation), folder.path(), {4, 3, 2000});
+        if (onServer)
+            run.SetServer(FreshServerSchema());
         const QString error = run.Prepare();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         int killed = 0;

@@ -5,6 +5,7 @@
 #include "tests/common/ScriptedDialogs.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestMain.h"
+#include "tests/common/TestServer.h"
 
 #include <algorithm>
 #include <future>
@@ -121,7 +122,18 @@ QMap<QString, QList<qint64>> RowIdsReadableAlone(const QString& path)
 class TDatabaseTest : public QObject
 {
     Q_OBJECT
+    // With a test server each case has a fresh schema on it instead of the file.
+    TServerAddress m_server;
+    void Open(TDatabase& db, const QString& path)
+    {
+        if (m_server.IsSet())
+            db.OpenServer(m_server);
+        else
+            db.OpenOrCreate(path);
+    }
 private slots:
+    void init() { m_server = FreshServerSchema(); }
+
     void firstStartCreatesTheThreeTablesAndSecondChangesNothing()
     {
         TTestHome home;
@@ -130,8 +142,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(path));
         {
             TDatabase db;
-            db.OpenOrCreate(path);
-            QVERIFY(QFileInfo::exists(path));
+            Open(db, path);
+            QCOMPARE(QFileInfo::exists(path), !m_server.IsSet());
             QCOMPARE(db.Database->DatabaseName(), u"TQ5Report.DB"_s);
             QCOMPARE(db.Database->TableNames(),
                      QStringList({u"KundenTable"_s, u"MessungenTable"_s, u"MessdatenTable"_s}));
@@ -140,9 +152,12 @@ private slots:
                      u"KUNDENID AutoInc, KN String(20), K1 String(30), K2 String(30), K3 String(30), K4 "
                      u"String(30), "
                      "K5 String(30), KMEMO Memo"_s);
+            // On the server, which several desks add to at once, a customer's number and a test's
+            // customer, start date and time are unique keys.
             QCOMPARE(
                 IndexesText(db.Database->TableDefinition(u"KundenTable"_s).indexes),
-                u"I_KUNDENID [KUNDENID] primary, KN [KN], K1 [K1], K2 [K2], K3 [K3], K4 [K4], K5 [K5]"_s);
+                u"I_KUNDENID [KUNDENID] primary, KN [KN], K1 [K1], K2 [K2], K3 [K3], K4 [K4], K5 [K5]"_s +
+                    (m_server.IsSet() ? u", UKN [KN] unique case-insensitive"_s : QString()));
             QCOMPARE(
                 FieldsText(db.Database->TableDefinition(u"MessungenTable"_s).fields),
                 u"MKUNDENID Integer, MESSUNGENID AutoInc, SD Date, SU Time, MT String(50), MTNR Integer, "
@@ -151,7 +166,8 @@ private slots:
                 "LR String(20), LU String(20), NR String(20), MMEMO Memo, FD Date"_s);
             QCOMPARE(IndexesText(db.Database->TableDefinition(u"MessungenTable"_s).indexes),
                      u"I_MKUNDENID [MKUNDENID], I_MESSUNGENID [MESSUNGENID], IMT [MKUNDENID;MT], "
-                     "ISD [MKUNDENID;SD] descending, ISU [MKUNDENID;SU] descending, IMD [MKUNDENID;MD]"_s);
+                     "ISD [MKUNDENID;SD] descending, ISU [MKUNDENID;SU] descending, IMD [MKUNDENID;MD]"_s +
+                         (m_server.IsSet() ? u", UTEST [MKUNDENID;SD;SU] unique"_s : QString()));
             QCOMPARE(FieldsText(db.Database->TableDefinition(u"MessdatenTable"_s).fields),
                      u"MESSDATENID Integer, DA Date, UZ Time, MW Float, MW2 Float, MW3 Float, MW4 Float, "
                      "MW5 Float, MW6 Float, MW7 Float"_s);
@@ -170,7 +186,7 @@ private slots:
         const QByteArray first = ReadAll(path);
         {
             TDatabase db;
-            db.OpenOrCreate(path);
+            Open(db, path);
             QCOMPARE(db.Database->TableNames().size(), 3);
         }
         QCOMPARE(ReadAll(path), first);
@@ -180,7 +196,7 @@ private slots:
     {
         TTestHome home;
         TDatabase db;
-        db.OpenOrCreate(TDatabase::DatabasePath());
+        Open(db, TDatabase::DatabasePath());
         AddCustomer(db, u"K-1"_s);
         AddTest(db, {QDate(2010, 3, 14), QTime(9, 15), u"10"_s, u"Gas"_s}, 3);
         AddTest(db, {QDate(2010, 3, 15), QTime(8, 0), u"5"_s, u"Wasser"_s}, 2);
@@ -238,7 +254,7 @@ private slots:
         QFETCH(QStringList, expected);
         TTestHome home;
         TDatabase db;
-        db.OpenOrCreate(TDatabase::DatabasePath());
+        Open(db, TDatabase::DatabasePath());
         AddCustomer(db, u"other"_s);
         AddTest(db, {QDate(2013, 1, 1), QTime(23, 59), u"1"_s, u"Abwasser"_s});
         AddCustomer(db, u"mine"_s);
@@ -273,14 +289,14 @@ private slots:
         const QString path = TDatabase::DatabasePath();
         {
             TDatabase db;
-            db.OpenOrCreate(path);
+            Open(db, path);
             AddCustomer(db, u"1234567890123456789012345"_s);
             db.KundenTable->Edit();
             db.KundenTable->FieldByName(u"K1"_s).SetAsString(QString(40, u'ä'));
             db.KundenTable->Post();
         }
         TDatabase db;
-        db.OpenTables(path);
+        Open(db, path);
         QCOMPARE(db.KundenTable->FieldByName(u"KN"_s).AsString(), u"12345678901234567890"_s);
         QCOMPARE(db.KundenTable->FieldByName(u"K1"_s).AsString(), QString(30, u'ä'));
     }
@@ -289,7 +305,7 @@ private slots:
     {
         TTestHome home;
         TDatabase db;
-        db.OpenOrCreate(TDatabase::DatabasePath());
+        Open(db, TDatabase::DatabasePath());
         AddCustomer(db, u"K"_s);
         db.MessungenTable->Append();
         // The import hands over the card's texts.
@@ -308,6 +324,8 @@ private slots:
 
     void damagedFileShowsTheRepairMessageAndRepairBringsItBack()
     {
+        if (m_server.IsSet())
+            QSKIP("About the local database file");
         TTestHome home;
         const QString path = TDatabase::DatabasePath();
         {
@@ -352,6 +370,8 @@ private slots:
     // tells how far it has come as it goes.
     void repairOfATreeThatHandsOutRowsAgainEnds()
     {
+        if (m_server.IsSet())
+            QSKIP("About the local database file");
         TTestHome home;
         const QString path = TDatabase::DatabasePath();
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -413,6 +433,8 @@ private slots:
     }
     void fileWithoutTheTablesIsOfferedTheRepair()
     {
+        if (m_server.IsSet())
+            QSKIP("About the local database file");
         QFETCH(QByteArray, sql);
         TTestHome home;
         const QString path = TDatabase::DatabasePath();
@@ -447,6 +469,8 @@ private slots:
     // A new file is put in its place whole: what a stopped start left beside it is no part of it.
     void creationIgnoresWhatAStoppedStartLeft()
     {
+        if (m_server.IsSet())
+            QSKIP("About the local database file");
         TTestHome home;
         const QString path = TDatabase::DatabasePath();
         QVERIFY(WriteAll(path + u".new"_s, QByteArray(5000, 'x')));
@@ -465,7 +489,7 @@ private slots:
     {
         TTestHome home;
         TDatabase db;
-        db.OpenOrCreate(TDatabase::DatabasePath());
+        Open(db, TDatabase::DatabasePath());
         AddCustomer(db, u"A"_s);
         AddTest(db, {QDate(2010, 1, 1), QTime(1, 0), u"1"_s, u"a1"_s}, 5);
         AddTest(db, {QDate(2010, 1, 2), QTime(1, 0), u"1"_s, u"a2"_s}, 5);
@@ -479,8 +503,8 @@ private slots:
         QCOMPARE(db.MessdatenTable->RecordCount(), 7);
         db.DeleteCurrentMeasurement();
         QCOMPARE(db.MessungenTable->RecordCount(), 0);
-        QCOMPARE(db.Database->Execute(u"DELETE FROM MessungenTable"_s), 0);
-        QCOMPARE(db.Database->Execute(u"DELETE FROM MessdatenTable"_s), 0); // no reading was left behind
+        QCOMPARE(db.Database->Execute(u"DELETE FROM \"MessungenTable\""_s), 0);
+        QCOMPARE(db.Database->Execute(u"DELETE FROM \"MessdatenTable\""_s), 0); // no reading was left behind
     }
 
     // A delete that fails half-way leaves every row in place. On its own it rolls back what it had
@@ -496,6 +520,8 @@ private slots:
     }
     void failedDeleteLeavesEveryRow()
     {
+        if (m_server.IsSet())
+            QSKIP("About the local database file");
         QFETCH(bool, customer);
         QFETCH(bool, callersTransaction);
         TTestHome home;
@@ -536,7 +562,7 @@ private slots:
     {
         TTestHome home;
         TDatabase db;
-        db.OpenOrCreate(TDatabase::DatabasePath());
+        Open(db, TDatabase::DatabasePath());
         AddCustomer(db, u"A"_s);
         AddTest(db, {QDate(2010, 1, 1), QTime(1, 0), u"1"_s, u"a1"_s}, 5);
         db.EmptyTables();

@@ -1,49 +1,22 @@
 #include "tests/tablestore/StoreFixture.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
+#include "tests/common/TestServer.h"
+
 #include <QFile>
 #include <QTest>
 #include <sqlite3.h>
-#ifdef TQ5_SERVER_ENGINE
-#include <libpq-fe.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 TServerAddress TStoreFixture::TestServer()
 {
-    TServerAddress server;
-    const QString file = qEnvironmentVariable("TQ5_TEST_SERVER");
-    if (file.isEmpty())
-        return server;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        qFatal("The test server's address file %s cannot be read", qPrintable(file));
-    for (const QByteArray& pair : in.readAll().trimmed().split(' ')) {
-        const QByteArray key = pair.left(pair.indexOf('=')), value = pair.mid(pair.indexOf('=') + 1);
-        if (key == "host")
-            server.host = QString::fromUtf8(value);
-        else if (key == "port")
-            server.port = value.toInt();
-        else if (key == "user")
-            server.user = QString::fromUtf8(value);
-        else if (key == "dbname")
-            server.database = QString::fromUtf8(value);
-    }
-    server.sslMode = u"disable"_s;
-    return server;
+    return ::TestServer();
 }
 
 TStoreFixture::TStoreFixture()
 {
-    if (TServerAddress server = TestServer(); server.IsSet()) {
-        // A schema no other case and no other run uses.
-        static QAtomicInt cases;
-        server.schema =
-            u"case_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(cases.fetchAndAddRelaxed(1));
+    if (const TServerAddress server = FreshServerSchema(); server.IsSet())
         db.SetServer(server);
-    }
     db.SetDatabaseName(u"Test"_s);
     people.SetDatabase(&db);
     people.SetTableName(u"People"_s);
@@ -156,22 +129,7 @@ QList<QByteArray> TStoreFixture::StoredRow(const QByteArray& sql)
         sqlite3_finalize(st);
         return values;
     }
-#ifdef TQ5_SERVER_ENGINE
-    const TServerAddress& server = db.Server();
-    const QByteArray info = "host=" + server.host.toUtf8() + " port=" + QByteArray::number(server.port) +
-                            " user=" + server.user.toUtf8() + " dbname=" + server.database.toUtf8() +
-                            " options=-csearch_path=" + server.schema.toUtf8();
-    PGconn* conn = PQconnectdb(info.constData());
-    PGresult* r = PQexec(conn, sql.constData());
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        for (int i = 0; i < PQnfields(r); ++i)
-            values.append(QByteArray(PQgetvalue(r, 0, i)));
-    else
-        qWarning("%s", PQresultErrorMessage(r));
-    PQclear(r);
-    PQfinish(conn);
-#endif
-    return values;
+    return ServerRow(db.Server(), sql);
 }
 
 qint64 CountRowsInFile(const QString& path, const QString& table)

@@ -289,6 +289,80 @@ private slots:
         QCOMPARE(f.people.FieldByName(u"ID"_s).AsInteger(), 4);
     }
 
+    void postUnlessPresentAddsOnlyANewKey_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("new name") << u"Schulz"_s << QDate(2010, 3, 14) << true;
+        QTest::newRow("same name and day") << u"Meier"_s << QDate(2010, 3, 14) << false;
+        QTest::newRow("same name in other letter case") << u"MEIER"_s << QDate(2010, 3, 14) << false;
+        QTest::newRow("same name, other day") << u"Meier"_s << QDate(2010, 3, 15) << true;
+        // On the server an empty day is a value of the key like any other; the local file (whose
+        // program tables have no such key) takes two empty values as different.
+        QTest::newRow("same name, both days empty")
+            << u"Lehmann"_s << QDate() << !TStoreFixture::TestServer().IsSet();
+    }
+    void postUnlessPresentAddsOnlyANewKey()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDate, day);
+        QFETCH(bool, added);
+        TStoreFixture f;
+        f.Create();
+        f.db.CreateTable(
+            {u"Keyed"_s,
+             {{u"ID"_s, TFieldType::AutoInc, 0},
+              {u"NAME"_s, TFieldType::String, 10},
+              {u"DAY"_s, TFieldType::Date, 0},
+              {u"NOTE"_s, TFieldType::String, 10}},
+             {{u"I_ID"_s, {u"ID"_s}, TIndexOption::Primary},
+              {u"UKEY"_s, {u"NAME"_s, u"DAY"_s}, TIndexOption::Unique | TIndexOption::CaseInsensitive},
+              {u"INAME"_s, {u"NAME"_s}, {}}}});
+        TTable keyed;
+        keyed.SetDatabase(&f.db);
+        keyed.SetTableName(u"Keyed"_s);
+        keyed.Open();
+        QCOMPARE(keyed.UniqueIndexOver({u"NAME"_s, u"DAY"_s}), u"UKEY"_s);
+        QVERIFY(keyed.UniqueIndexOver({u"NAME"_s}).isEmpty());
+        auto add = [&](const QString& n, QDate d, const QString& note) {
+            keyed.Append();
+            keyed.FieldByName(u"NAME"_s).SetAsString(n);
+            keyed.FieldByName(u"DAY"_s).SetAsDate(d);
+            keyed.FieldByName(u"NOTE"_s).SetAsString(note);
+            return keyed.PostUnlessPresent(u"UKEY"_s);
+        };
+        QVERIFY(add(u"Meier"_s, QDate(2010, 3, 14), u"first"_s));
+        QVERIFY(add(u"Lehmann"_s, QDate(), u"first"_s));
+        const int id = keyed.FieldByName(u"ID"_s).AsInteger();
+
+        QCOMPARE(add(name, day, u"second"_s), added);
+        QCOMPARE(keyed.State(), TDataSetState::Browse);
+        QCOMPARE(keyed.RecordCount(), added ? 3 : 2);
+        // Added, the new row is current; refused, the row current before stays so.
+        QCOMPARE(keyed.FieldByName(u"NOTE"_s).AsString(), added ? u"second"_s : u"first"_s);
+        QCOMPARE(keyed.FieldByName(u"ID"_s).AsInteger() == id, !added);
+        QCOMPARE(Walk(keyed, u"NOTE"_s).count(u"second"_s), added ? 1 : 0);
+        // Only a new row is posted so.
+        keyed.Edit();
+        keyed.FieldByName(u"NOTE"_s).SetAsString(u"third"_s);
+        QVERIFY_THROWS_EXCEPTION(TError, keyed.PostUnlessPresent(u"UKEY"_s));
+        keyed.Cancel();
+    }
+
+    void postUnlessPresentNeedsAUniqueIndex()
+    {
+        TStoreFixture f;
+        f.Create();
+        f.OpenTables(false);
+        f.AddPerson(u"one"_s);
+        f.people.Append();
+        QVERIFY_THROWS_EXCEPTION(TError, f.people.PostUnlessPresent(u"INAME"_s));
+        QVERIFY_THROWS_EXCEPTION(TError, f.people.PostUnlessPresent(u"NOSUCH"_s));
+        f.people.Cancel();
+        QCOMPARE(f.people.RecordCount(), 1);
+    }
+
     void editPostsOrCancels()
     {
         TStoreFixture f;

@@ -5,6 +5,7 @@
 #include "store/TDatabase.h"
 #include "tablestore/StoreSql.h"
 #include "tests/common/DamagedFile.h"
+#include "tests/common/TestServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,8 +103,55 @@ QByteArray Digest(TDatabase& db)
     return hash.result().toHex();
 }
 
+// Where a database of the rig lies: "server:<schema>" on the test server, else a file's path.
+const QString ServerPrefix = u"server:"_s;
+
+TServerAddress ServerOf(const QString& where)
+{
+    if (!where.startsWith(ServerPrefix))
+        return {};
+    TServerAddress server = TestServer();
+    server.schema = where.mid(ServerPrefix.size());
+    return server;
+}
+
+void OpenAt(TDatabase& db, const QString& where)
+{
+    if (const TServerAddress server = ServerOf(where); server.IsSet())
+        db.OpenServer(server);
+    else
+        db.OpenOrCreate(where);
+}
+
+// On the server the rows are compared without their numbers, which a sequence gives out once even
+// to a test whose transaction was rolled back: customers by number, tests by start, readings in the
+// order they were added; with the count of every table.
+QByteArray ServerDigest(const TServerAddress& server)
+{
+    const QList<QByteArray> row = ServerRow(
+        server,
+        "SELECT md5(coalesce(string_agg(r, E'\\n' ORDER BY kn, sd, su, n), '')) || ' ' || "
+        "(SELECT count(*) FROM \"KundenTable\") || ' ' || (SELECT count(*) FROM \"MessungenTable\") || ' ' "
+        "|| (SELECT count(*) FROM \"MessdatenTable\") FROM (SELECT (to_jsonb(k) - 'KUNDENID' - "
+        "'tq5_version')::text || coalesce((to_jsonb(m) - 'MKUNDENID' - 'MESSUNGENID' - 'tq5_version')::text, "
+        "'') "
+        "|| coalesce((to_jsonb(d) - 'MESSDATENID' - 'tq5_rowid' - 'tq5_version')::text, '') AS r, k.\"KN\" "
+        "AS kn, "
+        "m.\"SD\" AS sd, m.\"SU\" AS su, d.tq5_rowid AS n FROM \"KundenTable\" k LEFT JOIN "
+        "\"MessungenTable\" m "
+        "ON m.\"MKUNDENID\" = k.\"KUNDENID\" LEFT JOIN \"MessdatenTable\" d ON d.\"MESSDATENID\" = "
+        "m.\"MESSUNGENID\") x");
+    return row.value(0);
+}
+
 QString IntegrityProblem(TDatabase& db)
 {
+    if (db.Database->OnServer()) {
+        // The server keeps its pages whole itself: every reading must have its test, every test
+        // its customer.
+        const QString orphans = ServerOrphans(db.Database->Server());
+        return orphans.isEmpty() ? QString() : u"readings without test, tests without customer: "_s + orphans;
+    }
     const QByteArray verdict =
         StoreSql::QueryText(db.Database->Handle(), "PRAGMA integrity_check", db.Database->FileName());
     return verdict == "ok" ? QString() : u"integrity_check: "_s + QString::fromUtf8(verdict);
@@ -169,7 +217,7 @@ int RunChild(TOperation operation, const QString& path, const QString& card)
         db.OnNeedRepair = [] {};
         switch (operation) {
         case TOperation::Import:
-            db.OpenOrCreate(path);
+            OpenAt(db, path);
             Say("start");
             ImportCard(db, card);
             db.CloseTables();
@@ -199,7 +247,19 @@ TKillRun::TKillRun(const QString& helper, TOperation operation, const QString& f
 
 QString TKillRun::Database() const
 {
+    if (m_server.IsSet())
+        return ServerPrefix + m_server.schema + u"_work"_s;
     return m_folder + u"/work/TQ5Report.DB"_s;
+}
+
+void TKillRun::ClearWork()
+{
+    RemoveFolderContents(m_folder + u"/work"_s);
+    if (const TServerAddress work = ServerOf(Database()); work.IsSet()) {
+        TServerAddress server = work;
+        server.schema.clear();
+        ServerRow(server, "DROP SCHEMA IF EXISTS \"" + work.schema.toUtf8() + "\" CASCADE");
+    }
 }
 
 QString TKillRun::Prepare()
@@ -226,13 +286,19 @@ QString TKillRun::Prepare()
         TDatabase db;
         int prompts = 0;
         db.OnNeedRepair = [&] { ++prompts; };
-        db.OpenOrCreate(reference);
+        TServerAddress onServer = m_server;
+        if (onServer.IsSet()) {
+            onServer.schema += u"_reference"_s;
+            db.OpenServer(onServer);
+        } else {
+            db.OpenOrCreate(reference);
+        }
         if (m_operation == TOperation::Import)
             ImportCard(db, card);
         QCoreApplication::processEvents();
         if (prompts)
             return u"the reference asks for a repair"_s;
-        m_reference = Digest(db);
+        m_reference = onServer.IsSet() ? ServerDigest(onServer) : Digest(db);
         db.CloseTables();
     } catch (const TError& e) {
         return e.message();
@@ -254,8 +320,7 @@ QString TKillRun::Prepare()
 TKill TKillRun::KillAt(double ms)
 {
     TKill kill;
-    const QString work = m_folder + u"/work"_s;
-    RemoveFolderContents(work);
+    ClearWork();
     if (m_operation == TOperation::Repair && !QFile::copy(m_folder + u"/damaged.DB"_s, Database())) {
         kill.verdict = u"cannot copy the damaged file"_s;
         return kill;
@@ -311,7 +376,7 @@ QString TKillRun::Check(bool* repairOffered)
         TDatabase db;
         int prompts = 0;
         db.OnNeedRepair = [&] { ++prompts; };
-        db.OpenOrCreate(Database());
+        OpenAt(db, Database());
         QCoreApplication::processEvents();
         if (prompts) {
             if (m_operation == TOperation::Import)
@@ -335,7 +400,7 @@ QString TKillRun::Check(bool* repairOffered)
         QCoreApplication::processEvents();
         if (prompts)
             return u"damage met while reading"_s;
-        if (Digest(db) != m_reference)
+        if ((db.Database->OnServer() ? ServerDigest(db.Database->Server()) : Digest(db)) != m_reference)
             return u"the rows differ from work that was never stopped"_s;
         db.CloseTables();
     } catch (const TError& e) {

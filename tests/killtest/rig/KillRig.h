@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tablestore/TDatabaseFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,6 +32,7 @@ struct TCardSize
 
 // The child's side: runs the operation on the database at path (with the card's folder for the
 // import), writing "start" on its standard output just before the work begins and "done" after it.
+// A path "server:<schema>" names that schema on the test server (TQ5_TEST_SERVER) instead.
 int RunChild(TOperation operation, const QString& path, const QString& card);
 
 // One kill: whether the child was killed before it ended, and what was found afterwards.
@@ -50,6 +53,9 @@ public:
     // Builds the card, the reference rows and (for the repair) the damaged file; runs the child once
     // without a kill to learn how long the work takes. Returns an error text, empty when ready.
     QString Prepare();
+    // The import into a database on a server instead of a file: the reference and the work go into
+    // schemas of their own, named after the address's schema. Before Prepare.
+    void SetServer(const TServerAddress& server) { m_server = server; }
     double WorkMs() const { return m_workMs; }
     // Runs the child on a fresh start, kills it after ms milliseconds of work and checks what it left.
     TKill KillAt(double ms);
@@ -57,11 +63,14 @@ public:
 private:
     QString Check(bool* repairOffered);
     QString Database() const;
+    // Empties the work's database (its folder, or its schema on the server).
+    void ClearWork();
 
     QString m_helper;
     TOperation m_operation;
     QString m_folder;
     TCardSize m_size;
+    TServerAddress m_server;
     QByteArray m_reference;
     double m_workMs = 0;
 };

@@ -5,8 +5,10 @@
 //   tq5_killtest random OPERATION KILLS [FILES TESTS ROWS]
 //       kills a child KILLS times at random moments of its work and checks each time what it left;
 //       the card has FILES files of TESTS tests of ROWS readings (default 20 x 5 x 10,000, a million
-//       readings). Ends with "N passed, M failed".
+//       readings). Ends with "N passed, M failed". With TQ5_TEST_SERVER naming a server's address
+//       file the import goes into that server.
 
+#include "tests/common/TestServer.h"
 #include "tests/killtest/rig/KillRig.h"
 
 #include <cstdio>
@@ -32,6 +34,12 @@ int Random(TOperation operation, int kills, TCardSize size)
 {
     QTemporaryDir folder;
     TKillRun run(QCoreApplication::applicationFilePath(), operation, folder.path(), size);
+    // With a server given (TQ5_TEST_SERVER) the import goes into it.
+    if (TServerAddress server = TestServer(); server.IsSet() && operation == TOperation::Import) {
+        server.schema = u"kill_%1"_s.arg(QCoreApplication::applicationPid());
+        run.SetServer(server);
+        std::printf("import: into the server %s\n", qPrintable(server.Display()));
+    }
     if (operation == TOperation::Create)
         std::printf("create: preparing\n");
     else
