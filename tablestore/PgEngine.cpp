@@ -391,6 +391,33 @@ TPgEngine::TPgEngine(const TServerAddress& address) : m_address(address), m_conn
 {
     // The messages of the server in English, whatever its own language: they are shown as they come.
     PQclear(Run("SET lc_messages TO 'C'", {}));
+    // Changes made at other desks are told by the tables' triggers (see CreateTableSql).
+    PQclear(Run(QByteArray("LISTEN ") + ChangeChannel, {}));
+    const TResult schema(Run("SELECT current_schema()", {}));
+    m_schemaPrefix = QByteArray(PQgetvalue(schema.r, 0, 0)) + '.';
+}
+
+int TPgEngine::ChangeSocket() const
+{
+    return PQsocket(m_conn);
+}
+
+QStringList TPgEngine::TakeChangedTables()
+{
+    QStringList tables;
+    // Notices that came with the answers to statements wait in libpq already; the rest is read here.
+    PQconsumeInput(m_conn);
+    const int self = PQbackendPID(m_conn);
+    while (PGnotify* notice = PQnotifies(m_conn)) {
+        const QByteArray what(notice->extra);
+        if (notice->be_pid != self && what.startsWith(m_schemaPrefix)) {
+            const QString table = QString::fromUtf8(what.mid(m_schemaPrefix.size()));
+            if (!tables.contains(table))
+                tables.append(table);
+        }
+        PQfreemem(notice);
+    }
+    return tables;
 }
 
 TPgEngine::~TPgEngine()
@@ -694,6 +721,13 @@ QList<QByteArray> TPgEngine::CreateTableSql(const TTableDef& def)
         if (index.options & TIndexOption::Primary)
             all.append("COMMENT ON INDEX " + name + " IS 'primary'");
     }
+    // Every change of the table is told to the other desks, once per statement, on commit.
+    all.append(QByteArray("CREATE OR REPLACE FUNCTION tq5_tell_change() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$BEGIN PERFORM pg_notify('") +
+               ChangeChannel + "', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; END$$");
+    all.append("CREATE TRIGGER " + Quote(def.name + u"_changed"_s) +
+               " AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table +
+               " FOR EACH STATEMENT EXECUTE FUNCTION tq5_tell_change()");
     return all;
 }
 

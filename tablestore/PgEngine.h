@@ -41,6 +41,10 @@ public:
     void Exec(const char* sql) override;
     int Execute(const QByteArray& sql, const QVariantList& params) override;
     bool Autocommit() const override;
+    int ChangeSocket() const override;
+    QStringList TakeChangedTables() override;
+    // The channel the tables' triggers tell their changes on, naming schema and table.
+    static constexpr const char* ChangeChannel = "tq5_change";
 
     QStringList TableNames() override;
     TTableDef ReadTableDef(const QString& table) override;
@@ -65,6 +69,8 @@ private:
     TServerAddress m_address;
     pg_conn* m_conn = nullptr;
     TPgBulk* m_pending = nullptr;
+    // "schema." of the tables this connection works on, as the triggers name them.
+    QByteArray m_schemaPrefix;
 };
 
 } // namespace TableStore
