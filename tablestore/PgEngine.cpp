@@ -392,9 +392,13 @@ TPgEngine::TPgEngine(const TServerAddress& address) : m_address(address), m_conn
     // The messages of the server in English, whatever its own language: they are shown as they come.
     PQclear(Run("SET lc_messages TO 'C'", {}));
     // Changes made at other desks are told by the tables' triggers (see CreateTableSql).
-    PQclear(Run(QByteArray("LISTEN ") + ChangeChannel, {}));
-    const TResult schema(Run("SELECT current_schema()", {}));
-    m_schemaPrefix = QByteArray(PQgetvalue(schema.r, 0, 0)) + '.';
+    // One trip to the server for both: the answer is the last statement's.
+    PGresult* schema =
+        PQexec(m_conn, (QByteArray("LISTEN ") + ChangeChannel + "; SELECT current_schema()").constData());
+    if (PQresultStatus(schema) != PGRES_TUPLES_OK)
+        Fail(schema);
+    m_schemaPrefix = QByteArray(PQgetvalue(schema, 0, 0)) + '.';
+    PQclear(schema);
 }
 
 int TPgEngine::ChangeSocket() const
@@ -463,6 +467,14 @@ void TPgEngine::BeforeStatement()
 PGresult* TPgEngine::Run(const QByteArray& sql, const std::vector<const char*>& params)
 {
     BeforeStatement();
+    // The tables' definitions are read once: an opening asks for them several times, and each
+    // question costs a trip to the server. What changes them drops what was read.
+    static const QRegularExpression definition(u"^\\s*(CREATE|ALTER|DROP|COMMENT|ROLLBACK)\\b"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    if ((m_names || !m_defs.empty()) && definition.match(QString::fromUtf8(sql.left(16))).hasMatch()) {
+        m_names.reset();
+        m_defs.clear();
+    }
     PGresult* r = PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr,
                                nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
@@ -574,6 +586,23 @@ bool TPgEngine::Autocommit() const
 
 QStringList TPgEngine::TableNames()
 {
+    if (!m_names)
+        m_names = ReadTableNames();
+    return *m_names;
+}
+
+TTableDef TPgEngine::ReadTableDef(const QString& table)
+{
+    const QString key = table.toLower();
+    if (const auto known = m_defs.find(key); known != m_defs.end())
+        return known->second;
+    TTableDef def = ReadTableDefFromServer(table);
+    m_defs.emplace(key, def);
+    return def;
+}
+
+QStringList TPgEngine::ReadTableNames()
+{
     const TResult r(Run("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
                         "AND c.relnamespace = current_schema()::regnamespace ORDER BY c.oid",
                         {}));
@@ -583,7 +612,7 @@ QStringList TPgEngine::TableNames()
     return names;
 }
 
-TTableDef TPgEngine::ReadTableDef(const QString& table)
+TTableDef TPgEngine::ReadTableDefFromServer(const QString& table)
 {
     const QByteArray name = table.toUtf8();
     TTableDef def;

@@ -3,6 +3,9 @@
 #include "tablestore/TDatabaseFile.h"
 #include "tablestore/TEngine.h"
 
+#include <map>
+#include <optional>
+
 struct pg_conn;
 struct pg_result;
 
@@ -69,6 +72,10 @@ private:
     TServerAddress m_address;
     pg_conn* m_conn = nullptr;
     TPgBulk* m_pending = nullptr;
+    QStringList ReadTableNames();
+    TTableDef ReadTableDefFromServer(const QString& table);
+    std::optional<QStringList> m_names;
+    std::map<QString, TTableDef> m_defs; // by the lower-case name
     // "schema." of the tables this connection works on, as the triggers name them.
     QByteArray m_schemaPrefix;
 };
