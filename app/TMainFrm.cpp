@@ -16,6 +16,7 @@
 #include "reports/uFormulare.h"
 #include "shell/TMessageCatalogue.h"
 #include "shell/uGlobal.h"
+#include "store/DatabaseCopy.h"
 #include "store/DueDates.h"
 #include "store/TDatabase.h"
 #include "views/TDemoDataFrm.h"
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -35,6 +37,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +75,10 @@ TMainFrm::TMainFrm(QWidget* parent) : TDatabaseFrm(u"MainFrm"_s, parent)
     File1->setObjectName(u"File1"_s);
     DueTests1 = File1->addAction(u"Fällige Prüfungen"_s);
     DueTests1->setObjectName(u"DueTests1"_s);
+    TransferToServer1 = File1->addAction(u"Lokale Datenbank auf den Server übertragen"_s);
+    TransferToServer1->setObjectName(u"TransferToServer1"_s);
+    BackupFromServer1 = File1->addAction(u"Sicherung vom Server"_s);
+    BackupFromServer1->setObjectName(u"BackupFromServer1"_s);
     Quit1 = File1->addAction(u"&Beenden"_s);
     Quit1->setObjectName(u"Quit1"_s);
     Settings1 = menuBar()->addMenu(u"&Einstellungen"_s);
@@ -100,6 +107,8 @@ TMainFrm::TMainFrm(QWidget* parent) : TDatabaseFrm(u"MainFrm"_s, parent)
             [this](const QPoint& pos) { PopupMenu1->popup(KundenDBGrid->viewport()->mapToGlobal(pos)); });
 
     connect(DueTests1, &QAction::triggered, this, &TMainFrm::DueTests1Click);
+    connect(TransferToServer1, &QAction::triggered, this, &TMainFrm::TransferToServer1Click);
+    connect(BackupFromServer1, &QAction::triggered, this, &TMainFrm::BackupFromServer1Click);
     connect(Quit1, &QAction::triggered, this, &TMainFrm::Quit1Click);
     connect(ProgramSettings1, &QAction::triggered, this, &TMainFrm::ProgramSettings1Click);
     connect(Language1, &QAction::triggered, this, &TMainFrm::Language1Click);
@@ -455,6 +464,82 @@ void TMainFrm::DueTests1Click()
         due->show();
         due->raise();
         due->activateWindow();
+    });
+}
+
+namespace {
+
+// Runs a copy between the local file and the server behind a progress window whose button stops it.
+DatabaseCopy::TResult
+RunCopy(QWidget* parent, const QString& title, const QString& cancel,
+        const std::function<DatabaseCopy::TResult(const DatabaseCopy::TProgress&)>& work)
+{
+    QProgressDialog progress(title, cancel, 0, 1000, parent);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    QElapsedTimer pump;
+    pump.start();
+    return work([&](qint64 done, qint64 total) {
+        if (pump.elapsed() >= 50) {
+            progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
+            QCoreApplication::processEvents();
+            pump.restart();
+        }
+        return !progress.wasCanceled();
+    });
+}
+
+} // namespace
+
+void TMainFrm::TransferToServer1Click()
+{
+    Guarded(this, [&] {
+        if (!Db->Database->OnServer()) {
+            Dialogs::Information(this, TransferToServer1->text(), Msg(u"MsgNeedsServer"_s));
+            return;
+        }
+        Dialogs::TFileRequest request;
+        request.title = TransferToServer1->text();
+        request.folder = QFileInfo(TDatabase::DatabasePath()).absolutePath();
+        request.fileName = TDatabase::DatabaseName;
+        request.filter = u"TQ5 Report (*.DB *.db);;"_s + Msg(u"MsgAllFiles"_s);
+        const QString path = Dialogs::OpenFile(this, request);
+        if (path.isEmpty())
+            return;
+        const TServerAddress server = Db->Database->Server();
+        const auto result =
+            RunCopy(this, TransferToServer1->text(), KdCancelBitBtn->text(),
+                    [&](const auto& step) { return DatabaseCopy::TransferToServer(path, server, step); });
+        if (KundenTable->Active() && KundenTable->State() == TDataSetState::Browse)
+            KundenTable->Refresh();
+        Dialogs::Information(this, TransferToServer1->text(), DatabaseCopy::TransferText(result));
+    });
+}
+
+void TMainFrm::BackupFromServer1Click()
+{
+    Guarded(this, [&] {
+        if (!Db->Database->OnServer()) {
+            Dialogs::Information(this, BackupFromServer1->text(), Msg(u"MsgNeedsServer"_s));
+            return;
+        }
+        Dialogs::TFileRequest request;
+        request.save = true;
+        request.title = BackupFromServer1->text();
+        request.folder = GetDocumentsFolder();
+        request.fileName = TDatabase::DatabaseName;
+        request.filter = u"TQ5 Report (*.DB *.db);;"_s + Msg(u"MsgAllFiles"_s);
+        request.defaultSuffix = u"DB"_s;
+        const QString path = Dialogs::OpenFile(this, request);
+        if (path.isEmpty())
+            return;
+        const TServerAddress server = Db->Database->Server();
+        const auto result =
+            RunCopy(this, BackupFromServer1->text(), KdCancelBitBtn->text(),
+                    [&](const auto& step) { return DatabaseCopy::BackupFromServer(server, path, step); });
+        Dialogs::Information(this, BackupFromServer1->text(), DatabaseCopy::BackupText(result, path));
     });
 }
 

@@ -24,6 +24,8 @@ public:
 
     QMenu* File1;
     QAction* DueTests1;
+    QAction* TransferToServer1;
+    QAction* BackupFromServer1;
     QAction* Quit1;
     QMenu* Settings1;
     QAction* ProgramSettings1;
@@ -82,6 +84,10 @@ public slots:
 
     // "Fällige Prüfungen": the window of the tests that fall due, read anew each time it opens.
     void DueTests1Click();
+    // The local database file onto the server the program works on, and a backup of the server
+    // into a local file; both with a progress window that can stop them.
+    void TransferToServer1Click();
+    void BackupFromServer1Click();
     void Quit1Click();
     void ProgramSettings1Click();
     void Language1Click();

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QSet>
 
 TGridModel::TGridModel(TTable* table, QObject* parent) : TTableModel(table, parent)
 {
@@ -113,6 +115,31 @@ void TDBGrid::SetTable(TTable* table)
     if (m_model)
         m_model->BindSelection(selectionModel());
     delete old;
+    if (table) {
+        // Rows changed at another desk: the list stays where the user scrolled it, with its marks.
+        connect(table, &TTable::BeforeOutsideRefresh, m_model, [this] {
+            m_kept = {verticalScrollBar()->value(), horizontalScrollBar()->value(), SelectedBookmarks()};
+        });
+        connect(table, &TTable::AfterOutsideRefresh, m_model, [this] {
+            if (!m_kept.marks.isEmpty() && Table()) {
+                const QSet<qint64> marks = [&] {
+                    QSet<qint64> ids;
+                    for (const TBookmark& b : std::as_const(m_kept.marks))
+                        ids.insert(b.rowId);
+                    return ids;
+                }();
+                for (int recNo = 1; recNo <= m_model->rowCount(); ++recNo)
+                    if (marks.contains(Table()->BookmarkAt(recNo).rowId))
+                        SetRowSelected(recNo, true);
+            }
+            // The scroll range of the rows as they are now, before the place is set in it.
+            executeDelayedItemsLayout();
+            updateGeometries();
+            verticalScrollBar()->setValue(m_kept.top);
+            horizontalScrollBar()->setValue(m_kept.left);
+            m_kept = {};
+        });
+    }
 }
 
 TTable* TDBGrid::Table() const

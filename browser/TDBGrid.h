@@ -84,4 +84,10 @@ protected:
 
 private:
     TGridModel* m_model = nullptr;
+    // The place and marks of the list across a refresh for another desk's changes.
+    struct TKept
+    {
+        int top = 0, left = 0;
+        QList<TBookmark> marks;
+    } m_kept;
 };

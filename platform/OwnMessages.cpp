@@ -135,6 +135,22 @@ const QList<TEntry>& Entries()
          u"%s Zeichen, die es in Windows-1252 nicht gibt, wurden als \"?\" geschrieben, bei %s Kunden: %s"},
         {u"MsgDbRepairFull", u"Der Datenträger ist voll: für die Reparatur der Datenbankdatei %s ist kein "
                              u"Platz. Die Datei bleibt unverändert."},
+        // The transfer of a local database onto the server and the backup from it.
+        {u"MsgTransferDone", u"Übertragung abgeschlossen: %s Kunden und %s Messungen mit %s Messwerten auf "
+                             u"den Server übertragen."},
+        {u"MsgTransferCancelled",
+         u"Übertragung abgebrochen: %s Kunden und %s Messungen mit %s Messwerten sind übertragen. Ein neuer "
+         u"Lauf überträgt den Rest, ohne etwas doppelt anzulegen."},
+        {u"MsgTransferPresent", u"Schon auf dem Server und nicht erneut angelegt: %s Kunden, %s Messungen."},
+        {u"MsgTransferNoCustomer", u"%s Messungen ohne Kunden wurden nicht übertragen."},
+        {u"MsgTransferDiffers", u"Bei %s Messungen weichen die Messwerte auf dem Server von der lokalen "
+                                u"Datei ab (Anzahl oder Prüfsumme): %s"},
+        {u"MsgTransferMismatch", u"Messung %s: auf dem Server kamen %s Messwerte an, die lokale Datei hat "
+                                 u"%s, oder ihre Prüfsumme weicht ab. Die Messung wurde nicht übertragen."},
+        {u"MsgBackupDone", u"Sicherung gespeichert in %s: %s Kunden, %s Messungen, %s Messwerte."},
+        {u"MsgBackupCancelled", u"Sicherung abgebrochen; die Datei %s wurde nicht geschrieben."},
+        {u"MsgNeedsServer",
+         u"Diese Aktion braucht eine Verbindung zum Datenbankserver (Einstellungen: Datenbank: Server)."},
     };
     return entries;
 }

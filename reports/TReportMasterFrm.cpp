@@ -875,6 +875,8 @@ void TReportMasterFrm::FillChart(TChart* chart)
     TLineSeries* series = chart->AddSeries(Qt::black);
     TTable* readings = m_context.readings;
     if (readings && readings->Active()) {
+        // The count, the readings and the last one as one picture, whatever other desks add meanwhile.
+        const TDatabaseFile::TSnapshot snapshot(readings->Database());
         series->Reserve(readings->RecordCount());
         // One pass over the three fields; a reading that cannot be read ends it, with the points
         // before it kept on the chart.

@@ -287,7 +287,7 @@ void TDatabase::OpenTables(const QString& path)
         // by a desk.
         Database->SetServer(m_server);
         Database->SetSchemaVersion(ServerSchemaVersion);
-        Database->SetSchema(Schema());
+        Database->SetSchema(ServerSchema());
         Database->Open();
     } else if (!Database->Connected()) {
         Database->SetServer({});
@@ -311,32 +311,11 @@ void TDatabase::OpenTables(const QString& path)
 
 void TDatabase::OpenServer(const TServerAddress& server)
 {
+    // What the schema command does once for an office, done here where it has not been done.
+    CreateServerSchema(server);
     CloseTables();
-    Database->SetDatabaseName(DatabaseName);
-    Database->SetServer(server);
-    const QList<TTableDef> schema = ServerSchema();
-    if (!Database->Connected()) {
-        // A database without the tables gets them, all three in one transaction.
-        Database->SetSchema({});
-        try {
-            Database->CreateDatabaseFile();
-            Database->Open();
-            if (!Database->TableExists(schema[0].name)) {
-                Database->StartTransaction();
-                for (const TTableDef& def : schema)
-                    Database->CreateTable(def);
-                Database->Commit();
-            }
-            Database->Close();
-        } catch (...) {
-            Database->Close();
-            Database->SetSchema(schema);
-            throw;
-        }
-        Database->SetSchema(schema);
-        Database->Open();
-    }
-    OpenLinkedTables();
+    SetServer(server);
+    OpenTables();
 }
 
 void TDatabase::OpenLinkedTables()
@@ -390,7 +369,7 @@ bool TDatabase::CreateServerSchema(const TServerAddress& server, const QString& 
     TDatabaseFile db;
     db.SetDatabaseName(DatabaseName);
     db.SetServer(server);
-    db.SetSchema(Schema());
+    db.SetSchema(ServerSchema());
     db.SetSchemaVersion(ServerSchemaVersion);
     return db.CreateServerSchema(deskRole);
 }

@@ -53,8 +53,9 @@ public:
     void CloseTables();
     // Creates the file when it is missing, then opens the tables (the window's start step).
     void OpenOrCreate(const QString& path);
-    // Opens the database on a server instead of the file, making the three tables where there are
-    // none, and the tables as OpenTables does. Throws TError naming the server when it cannot be
+    // Opens the database on a server instead of the file, making the three tables and the version
+    // record first where there are none (as the schema command does), and the tables as OpenTables
+    // does. Throws TError naming the server when it cannot be
     // reached.
     void OpenServer(const TServerAddress& server);
 

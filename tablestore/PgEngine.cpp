@@ -462,6 +462,37 @@ TPgEngine::TPgEngine(const TServerAddress& address) : m_address(address), m_conn
     // The messages of the server in English, whatever its own language: they are shown as they come.
     // Only a superuser may choose them; a desk's role gets the server's own.
     PQclear(PQexec(m_conn, "SET lc_messages TO 'C'"));
+    // Changes made at other desks are told by the tables' triggers (see CreateTableSql).
+    // One trip to the server for both: the answer is the last statement's.
+    PGresult* schema =
+        PQexec(m_conn, (QByteArray("LISTEN ") + ChangeChannel + "; SELECT current_schema()").constData());
+    if (PQresultStatus(schema) != PGRES_TUPLES_OK)
+        Fail(schema);
+    m_schemaPrefix = QByteArray(PQgetvalue(schema, 0, 0)) + '.';
+    PQclear(schema);
+}
+
+int TPgEngine::ChangeSocket() const
+{
+    return PQsocket(m_conn);
+}
+
+QStringList TPgEngine::TakeChangedTables()
+{
+    QStringList tables;
+    // Notices that came with the answers to statements wait in libpq already; the rest is read here.
+    PQconsumeInput(m_conn);
+    const int self = PQbackendPID(m_conn);
+    while (PGnotify* notice = PQnotifies(m_conn)) {
+        const QByteArray what(notice->extra);
+        if (notice->be_pid != self && what.startsWith(m_schemaPrefix)) {
+            const QString table = QString::fromUtf8(what.mid(m_schemaPrefix.size()));
+            if (!tables.contains(table))
+                tables.append(table);
+        }
+        PQfreemem(notice);
+    }
+    return tables;
 }
 
 TPgEngine::~TPgEngine()
@@ -507,6 +538,14 @@ void TPgEngine::BeforeStatement()
 PGresult* TPgEngine::Run(const QByteArray& sql, const std::vector<const char*>& params)
 {
     BeforeStatement();
+    // The tables' definitions are read once: an opening asks for them several times, and each
+    // question costs a trip to the server. What changes them drops what was read.
+    static const QRegularExpression definition(u"^\\s*(CREATE|ALTER|DROP|COMMENT|ROLLBACK)\\b"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    if ((m_names || !m_defs.empty()) && definition.match(QString::fromUtf8(sql.left(16))).hasMatch()) {
+        m_names.reset();
+        m_defs.clear();
+    }
     PGresult* r = PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, params.data(), nullptr,
                                nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
@@ -624,6 +663,23 @@ bool TPgEngine::Autocommit() const
 
 QStringList TPgEngine::TableNames()
 {
+    if (!m_names)
+        m_names = ReadTableNames();
+    return *m_names;
+}
+
+TTableDef TPgEngine::ReadTableDef(const QString& table)
+{
+    const QString key = table.toLower();
+    if (const auto known = m_defs.find(key); known != m_defs.end())
+        return known->second;
+    TTableDef def = ReadTableDefFromServer(table);
+    m_defs.emplace(key, def);
+    return def;
+}
+
+QStringList TPgEngine::ReadTableNames()
+{
     const TResult r(Run("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
                         "AND c.relnamespace = current_schema()::regnamespace ORDER BY c.oid",
                         {}));
@@ -633,7 +689,7 @@ QStringList TPgEngine::TableNames()
     return names;
 }
 
-TTableDef TPgEngine::ReadTableDef(const QString& table)
+TTableDef TPgEngine::ReadTableDefFromServer(const QString& table)
 {
     const QByteArray name = table.toUtf8();
     TTableDef def;
@@ -776,6 +832,13 @@ QList<QByteArray> TPgEngine::CreateTableSql(const TTableDef& def)
         if (index.options & TIndexOption::Primary)
             all.append("COMMENT ON INDEX " + name + " IS 'primary'");
     }
+    // Every change of the table is told to the other desks, once per statement, on commit.
+    all.append(QByteArray("CREATE OR REPLACE FUNCTION tq5_tell_change() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$BEGIN PERFORM pg_notify('") +
+               ChangeChannel + "', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; END$$");
+    all.append("CREATE TRIGGER " + Quote(def.name + u"_changed"_s) +
+               " AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table +
+               " FOR EACH STATEMENT EXECUTE FUNCTION tq5_tell_change()");
     return all;
 }
 
@@ -817,7 +880,6 @@ void TPgEngine::WidenTimeColumns(const QList<TTableDef>& schema)
         }
     }
 }
-
 
 QString TPgEngine::User() const
 {

@@ -3,6 +3,9 @@
 #include "tablestore/TDatabaseFile.h"
 #include "tablestore/TEngine.h"
 
+#include <map>
+#include <optional>
+
 struct pg_conn;
 struct pg_result;
 
@@ -49,6 +52,10 @@ public:
     void Exec(const char* sql) override;
     int Execute(const QByteArray& sql, const QVariantList& params) override;
     bool Autocommit() const override;
+    int ChangeSocket() const override;
+    QStringList TakeChangedTables() override;
+    // The channel the tables' triggers tell their changes on, naming schema and table.
+    static constexpr const char* ChangeChannel = "tq5_change";
 
     QStringList TableNames() override;
     TTableDef ReadTableDef(const QString& table) override;
@@ -84,6 +91,12 @@ private:
     TServerAddress m_address;
     pg_conn* m_conn = nullptr;
     TPgBulk* m_pending = nullptr;
+    QStringList ReadTableNames();
+    TTableDef ReadTableDefFromServer(const QString& table);
+    std::optional<QStringList> m_names;
+    std::map<QString, TTableDef> m_defs; // by the lower-case name
+    // "schema." of the tables this connection works on, as the triggers name them.
+    QByteArray m_schemaPrefix;
 };
 
 } // namespace TableStore

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace StoreSql;
@@ -180,6 +183,16 @@ void TDatabaseFile::Connect(std::unique_ptr<TableStore::TEngine> engine, bool he
     m_engine = std::move(engine);
     m_inTransaction = false;
     m_needsRepair = !healthy;
+    m_changedElsewhere.clear();
+    if (const int socket = m_engine->ChangeSocket(); socket >= 0) {
+        m_changeNotifier = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+        connect(m_changeNotifier, &QSocketNotifier::activated, this, &TDatabaseFile::CheckChangesElsewhere);
+        // Notices that arrived with the answer to a statement of this connection wake no socket.
+        m_changePoll = new QTimer(this);
+        m_changePoll->setInterval(500);
+        connect(m_changePoll, &QTimer::timeout, this, &TDatabaseFile::CheckChangesElsewhere);
+        m_changePoll->start();
+    }
     TouchAll();
     emit AfterConnect();
     if (m_needsRepair)
@@ -191,6 +204,43 @@ void TDatabaseFile::TellNeedRepair()
     emit NeedRepair();
     if (OnNeedRepair)
         OnNeedRepair();
+}
+
+void TDatabaseFile::CheckChangesElsewhere()
+{
+    if (!m_engine)
+        return;
+    try {
+        for (const QString& table : m_engine->TakeChangedTables())
+            if (!m_changedElsewhere.contains(table, Qt::CaseInsensitive))
+                m_changedElsewhere.append(table);
+    } catch (...) {
+        // The connection is lost: its socket would wake the loop for nothing.
+        if (m_changeNotifier)
+            m_changeNotifier->setEnabled(false);
+        return;
+    }
+    // A transaction of this connection (an import, a deletion) sees its own rows: the lists follow
+    // when it is over.
+    if (m_changedElsewhere.isEmpty() || m_inTransaction || m_inSnapshot)
+        return;
+    const QStringList tables = std::exchange(m_changedElsewhere, {});
+    // The lists read their rows again first: before that they still give the rows they show, which
+    // they keep their marks by.
+    for (TTable* t : QList<TTable*>(m_tables)) {
+        if (!m_tables.contains(t) || !t->Active() || !tables.contains(t->TableName(), Qt::CaseInsensitive))
+            continue;
+        try {
+            // A table whose row is being edited tries again at the next look.
+            if (!t->ChangedElsewhere() && !m_changedElsewhere.contains(t->TableName(), Qt::CaseInsensitive))
+                m_changedElsewhere.append(t->TableName());
+        } catch (...) {
+            // A server gone now is told by the next statement the user starts.
+        }
+    }
+    for (const QString& table : tables)
+        Touch(table);
+    emit ChangedElsewhere(tables);
 }
 
 void TDatabaseFile::NoteDamage(int rc)
@@ -224,6 +274,10 @@ void TDatabaseFile::Close()
         t->Close();
     // An open transaction is rolled back as the engine goes.
     m_inTransaction = false;
+    delete m_changeNotifier;
+    m_changeNotifier = nullptr;
+    delete m_changePoll;
+    m_changePoll = nullptr;
     m_engine.reset();
     TouchAll();
 }
@@ -251,6 +305,29 @@ void TDatabaseFile::StartTransaction()
         throw TError(u"A transaction is already active on database '%1'"_s.arg(m_databaseName));
     ExecSimple(OnServer() ? "BEGIN" : "BEGIN IMMEDIATE");
     m_inTransaction = true;
+}
+
+TDatabaseFile::TSnapshot::TSnapshot(TDatabaseFile* db)
+{
+    if (!db || !db->m_engine || !db->OnServer() || db->m_inTransaction || db->m_inSnapshot ||
+        !db->m_engine->Autocommit())
+        return;
+    db->ExecSimple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    db->m_inSnapshot = true;
+    m_db = db;
+}
+
+TDatabaseFile::TSnapshot::~TSnapshot()
+{
+    if (!m_db)
+        return;
+    m_db->m_inSnapshot = false;
+    try {
+        // Also ends a snapshot a failed read has left aborted.
+        if (m_db->m_engine && !m_db->m_engine->Autocommit())
+            m_db->ExecSimple("COMMIT");
+    } catch (...) {
+    }
 }
 
 void TDatabaseFile::Commit(bool forceFlush)

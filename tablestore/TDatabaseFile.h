@@ -11,6 +11,8 @@
 #include <QVariant>
 
 struct sqlite3;
+class QSocketNotifier;
+class QTimer;
 class TTable;
 namespace TableStore {
 class TEngine;
@@ -135,6 +137,23 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 
+    // Reads that must agree with each other, as a chart's readings with their count, see the
+    // database as it stood when the first of them began, for as long as the snapshot lives: on a
+    // server, rows other desks commit meanwhile stay out of them (one repeatable-read, read-only
+    // transaction). A local file is changed by no one else, and inside a transaction of this
+    // connection the reads belong to it: then the snapshot does nothing.
+    class TSnapshot
+    {
+    public:
+        explicit TSnapshot(TDatabaseFile* db);
+        ~TSnapshot();
+        TSnapshot(const TSnapshot&) = delete;
+        TSnapshot& operator=(const TSnapshot&) = delete;
+
+    private:
+        TDatabaseFile* m_db = nullptr;
+    };
+
     // Tables of the file, and their definitions as stored.
     QStringList TableNames() const;
     bool TableExists(const QString& tableName) const;
@@ -191,7 +210,16 @@ public:
     void Touch(const QString& tableName);
     void TouchAll();
 
+    // Reads at once what other connections (other desks on a server) have told of their changes;
+    // this happens by itself as soon as the server tells, and at the latest every half second.
+    // Open tables of the tables changed read their rows again when they are not being edited and
+    // no transaction is open, else at a later look once that is over. Nothing happens on a local
+    // file.
+    void CheckChangesElsewhere();
+
 signals:
+    // Rows of the tables were added, changed or deleted at another connection.
+    void ChangedElsewhere(const QStringList& tables);
     // The file was found damaged; the program tells the user to run the repair.
     void NeedRepair();
     void AfterConnect();
@@ -229,4 +257,8 @@ private:
     QList<TTable*> m_tables;
     struct TVersions;
     std::unique_ptr<TVersions> m_versions;
+    QSocketNotifier* m_changeNotifier = nullptr;
+    QTimer* m_changePoll = nullptr;
+    QStringList m_changedElsewhere; // waiting for the end of a transaction
+    bool m_inSnapshot = false;
 };

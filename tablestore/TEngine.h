@@ -123,6 +123,14 @@ public:
     virtual std::unique_ptr<TBulkSink> Bulk(const QByteArray& table, const QList<QByteArray>& columns,
                                             const QList<TFieldDef>& defs) = 0;
 
+    // --- changes made at other connections ---
+    // The socket that becomes readable when another connection has changed tables; -1 where no
+    // other connection writes (the local file is held alone).
+    virtual int ChangeSocket() const { return -1; }
+    // The tables other connections changed since the last call, each named once; reads what has
+    // arrived without waiting.
+    virtual QStringList TakeChangedTables() { return {}; }
+
     // The file's handle for benchmarks and tests; nullptr on a server.
     virtual sqlite3* SqliteHandle() const { return nullptr; }
 };

@@ -965,6 +965,24 @@ void TTable::Refresh()
     d->EmitRows();
 }
 
+bool TTable::ChangedElsewhere()
+{
+    if (!d->active)
+        return true;
+    // A row being edited here or in a detail stays as the user has it: the refresh would post it.
+    std::function<bool(const TTable*)> editing = [&](const TTable* t) {
+        if (t->d->active && t->d->state != TDataSetState::Browse)
+            return true;
+        return std::any_of(t->d->details.begin(), t->d->details.end(), editing);
+    };
+    if (editing(this))
+        return false;
+    emit BeforeOutsideRefresh();
+    Refresh();
+    emit AfterOutsideRefresh();
+    return true;
+}
+
 void TTable::SetMasterSource(TTable* master, const QString& masterField, const QString& detailField)
 {
     if (master == this)

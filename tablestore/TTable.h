@@ -171,6 +171,9 @@ public:
     bool Modified() const; // a field was set since Edit/Append
     // Drops what was fetched and reads the rows again, keeping the current row when it exists.
     void Refresh();
+    // Another connection changed rows of the table: Refresh between BeforeOutsideRefresh and
+    // AfterOutsideRefresh. False, doing nothing, while a row of it or of a detail is being edited.
+    bool ChangedElsewhere();
 
     // --- master-detail ---
     // Shows only rows whose detailField equals masterField of master's current row and follows the
@@ -211,6 +214,9 @@ signals:
     void BeforeClose();
     void AfterPost();
     void AfterDelete();
+    // Around the refresh for another connection's changes: a list keeps its place and marks.
+    void BeforeOutsideRefresh();
+    void AfterOutsideRefresh();
 
 private:
     friend class TField;

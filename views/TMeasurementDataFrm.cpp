@@ -173,6 +173,8 @@ TMeasurementDataFrm::TReadings TMeasurementDataFrm::ReadReadings(bool withProgre
         throw OwnMessages::Error(u"MsgNoDatabase"_s, {});
     TReadings r;
 
+    // The count, the first reading and the values as one picture, whatever other desks add meanwhile.
+    const TDatabaseFile::TSnapshot snapshot(readings->Database());
     const int count = readings->RecordCount();
     std::optional<TWaitScope> progress;
     if (withProgress)
