@@ -680,9 +680,11 @@ TTableDef TPgEngine::ReadTableDef(const QString& table)
 
 QStringList TPgEngine::ReadTableNames()
 {
-    const TResult r(Run("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
-                        "AND c.relnamespace = current_schema()::regnamespace ORDER BY c.oid",
-                        {}));
+    // The version record is the server's bookkeeping, not one of the database's tables.
+    const TResult r(
+        Run("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
+            "AND c.relnamespace = current_schema()::regnamespace AND c.relname <> $1 ORDER BY c.oid",
+            {VersionTable}));
     QStringList names;
     for (int i = 0; i < PQntuples(r.r); ++i)
         names.append(QString::fromUtf8(PQgetvalue(r.r, i, 0)));
