@@ -344,7 +344,9 @@ void OpenServer(TDatabaseFile& db, const TServerAddress& server)
 {
     db.SetDatabaseName(TDatabase::DatabaseName);
     db.SetServer(server);
-    db.SetSchema(TDatabase::Schema());
+    // The office's tables as the schema command made them, in the program's version.
+    db.SetSchemaVersion(TDatabase::ServerSchemaVersion);
+    db.SetSchema(TDatabase::ServerSchema());
     db.Open();
     if (!db.HoldsSchema())
         throw TError(

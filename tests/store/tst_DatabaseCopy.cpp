@@ -119,9 +119,14 @@ struct TTarget
             server.schema =
                 u"copy_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(cases.fetchAndAddRelaxed(1));
             db.SetServer(server);
-        } else {
-            db.SetFileName(dir.filePath(u"target.db"_s));
+            // An office's server holds the tables the schema command made.
+            TDatabase::CreateServerSchema(server);
+            db.SetSchemaVersion(TDatabase::ServerSchemaVersion);
+            db.SetSchema(TDatabase::ServerSchema());
+            db.Open();
+            return;
         }
+        db.SetFileName(dir.filePath(u"target.db"_s));
         db.CreateDatabaseFile();
         db.Open();
         for (const TTableDef& def : TDatabase::Schema()) {
