@@ -166,9 +166,15 @@ private slots:
             db.Open();
             QFAIL("connected to a server that is not there");
         } catch (const TServerError& e) {
-            QCOMPARE(e.kind, TServerError::Unreachable);
-            QCOMPARE(e.entry(), u"MsgServerUnreachable"_s);
-            QCOMPARE(e.args(), (QStringList{u"127.0.0.1"_s, u"1"_s}));
+            // A build without the server engine (Windows) says so, naming the server as well.
+            if (!TDatabaseFile::ServerAvailable()) {
+                QCOMPARE(e.kind, TServerError::NotAvailable);
+                QCOMPARE(e.entry(), u"MsgServerNotAvailable"_s);
+            } else {
+                QCOMPARE(e.kind, TServerError::Unreachable);
+                QCOMPARE(e.entry(), u"MsgServerUnreachable"_s);
+                QCOMPARE(e.args(), (QStringList{u"127.0.0.1"_s, u"1"_s}));
+            }
             QVERIFY2(e.message().contains(u"127.0.0.1"_s), qPrintable(e.message()));
         }
         QVERIFY(!db.Connected());
