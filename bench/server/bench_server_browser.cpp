@@ -20,33 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 #include "bench/common/BenchTimer.h"
+#include "tests/common/TestServer.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TServerAddress ReadAddress(const QString& file)
-{
-    TServerAddress server;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return server;
-    for (const QByteArray& pair : in.readAll().trimmed().split(' ')) {
-        const QByteArray key = pair.left(pair.indexOf('=')), value = pair.mid(pair.indexOf('=') + 1);
-        if (key == "host")
-            server.host = QString::fromUtf8(value);
-        else if (key == "port")
-            server.port = value.toInt();
-        else if (key == "user")
-            server.user = QString::fromUtf8(value);
-        else if (key == "dbname")
-            server.database = QString::fromUtf8(value);
-    }
-    server.sslMode = u"disable"_s;
-    return server;
-}
 
 // The program's three tables in the database, empty.
 void CreateTables(TDatabaseFile& db)
@@ -105,8 +86,10 @@ TTimes ListReady(const QString& path, const TServerAddress& server, qint64* chec
 {
     const TStopwatch watch;
     TDatabase db;
-    db.Database->SetServer(server);
+    db.SetServer(server);
     db.OpenTables(path);
+    if (db.Database->OnServer() != server.IsSet())
+        throw std::runtime_error("the database opened is not the one measured");
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
         std::printf("  opened: %.1f ms\n", watch.Stop().wall);
     TDBGrid customers, tests;
@@ -142,7 +125,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString addressFile =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("TQ5_TEST_SERVER");
-    TServerAddress server = ReadAddress(addressFile);
+    TServerAddress server = ServerAddressFromFile(addressFile);
     if (!server.IsSet()) {
         std::printf(
             "bench_server_browser: no server given (an address file as argument or in TQ5_TEST_SERVER); "
@@ -168,10 +151,10 @@ int main(int argc, char** argv)
         {
             TDatabaseFile db;
             db.SetDatabaseName(TDatabase::DatabaseName);
+            // The office's tables as the schema command makes them.
+            TDatabase::CreateServerSchema(server);
             db.SetServer(server);
-            db.CreateDatabaseFile();
             db.Open();
-            CreateTables(db);
             Fill(db);
         }
         std::printf("fill_server_wall: %.0f ms\n", fillServer.Stop().wall);

@@ -9,15 +9,12 @@
 
 using namespace Qt::StringLiterals;
 
-TServerAddress TestServer()
+TServerAddress ServerAddressFromFile(const QString& file)
 {
     TServerAddress server;
-    const QString file = qEnvironmentVariable("TQ5_TEST_SERVER");
-    if (file.isEmpty())
-        return server;
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        qFatal("The test server's address file %s cannot be read", qPrintable(file));
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return server;
     for (const QByteArray& pair : in.readAll().trimmed().split(' ')) {
         const QByteArray key = pair.left(pair.indexOf('=')), value = pair.mid(pair.indexOf('=') + 1);
         if (key == "host")
@@ -30,6 +27,17 @@ TServerAddress TestServer()
             server.database = QString::fromUtf8(value);
     }
     server.sslMode = u"disable"_s;
+    return server;
+}
+
+TServerAddress TestServer()
+{
+    const QString file = qEnvironmentVariable("TQ5_TEST_SERVER");
+    if (file.isEmpty())
+        return {};
+    const TServerAddress server = ServerAddressFromFile(file);
+    if (!server.IsSet())
+        qFatal("The test server's address file %s cannot be read", qPrintable(file));
     return server;
 }
 

@@ -9,6 +9,9 @@
 // of libpq connection parameters (the test server of the CTest fixture "pgserver"), the tests that
 // can run against both engines take their database from it.
 
+// The server named by a file of libpq parameters ("host=... port=... user=... dbname=..."), as the
+// fixture writes it; an address that is not set when the file cannot be read.
+TServerAddress ServerAddressFromFile(const QString& file);
 // The server of the run, or an address that is not set.
 TServerAddress TestServer();
 // The same with a schema no other case and no other run uses; an address that is not set without
