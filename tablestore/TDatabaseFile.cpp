@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <utility>
 
@@ -184,7 +185,10 @@ void TDatabaseFile::Connect(std::unique_ptr<TableStore::TEngine> engine, bool he
     m_inTransaction = false;
     m_needsRepair = !healthy;
     m_changedElsewhere.clear();
-    if (const int socket = m_engine->ChangeSocket(); socket >= 0) {
+    // Watched only from a thread with an event loop: a desk working in a plain thread (an import
+    // beside the window, a benchmark) has none that could deliver them.
+    const bool canWatch = QThread::currentThread()->eventDispatcher() != nullptr;
+    if (const int socket = m_engine->ChangeSocket(); socket >= 0 && canWatch) {
         m_changeNotifier = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
         connect(m_changeNotifier, &QSocketNotifier::activated, this, &TDatabaseFile::CheckChangesElsewhere);
         // Notices that arrived with the answer to a statement of this connection wake no socket.
